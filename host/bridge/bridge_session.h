@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <ostream>
+
+#include "command_table.h"
+
+// Answers each line of `in` with one line on `out`, flushed at once. Commands run on a pool
+// of `threads` workers, so replies to lines sent together may come back in any order.
+// Returns at end of input once every reply is written. Unties `in` from any output stream:
+// a tied flush would write outside the reply lock.
+void serve_lines(std::istream& in, std::ostream& out, const CommandTable& table,
+                 std::size_t threads);

@@ -1,0 +1,28 @@
+// Serves the host's command table over standard input and output, one JSON line per call.
+#include <iostream>
+
+#include "bridge_session.h"
+#include "command_table.h"
+#include "db.h"
+#include "db_commands.h"
+
+namespace {
+constexpr std::size_t kWorkerThreads = 4;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: tallyfern-host-bridge DBPATH\n";
+        return 2;
+    }
+    auto db = Db::open(argv[1]);
+    if (!db.ok()) {
+        std::cerr << db.error() << '\n';
+        return 1;
+    }
+    DbState state(std::move(db.value()));
+    CommandTable table;
+    register_db_commands(table, state);
+    serve_lines(std::cin, std::cout, table, kWorkerThreads);
+    return 0;
+}

@@ -1,0 +1,234 @@
+#include "db.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "sql_params.h"
+#include "utf8.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kOpenFlags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+constexpr std::string_view kConnectionSetup =
+    "PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000;";
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Error sql_error(std::string_view message) {
+    return Error{std::string(kSqlErrorPrefix) + std::string(message)};
+}
+
+Error sql_error(sqlite3* connection) { return sql_error(sqlite3_errmsg(connection)); }
+
+// SQLite stops reading SQL at a NUL byte; refusing it keeps statements after one from being
+// silently skipped.
+Status reject_nul(std::string_view sql) {
+    if (sql.find('\0') != std::string_view::npos) {
+        return sql_error("the SQL text contains a NUL character");
+    }
+    return Done{};
+}
+
+struct Prepared {
+    Statement statement;  // null when only blanks, comments and semicolons remained
+    std::string_view rest;
+};
+
+Result<Prepared> prepare_next(sqlite3* connection, std::string_view sql) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+    Statement statement(raw);
+    if (rc != SQLITE_OK) return sql_error(connection);
+    return Prepared{std::move(statement), sql.substr(static_cast<std::size_t>(tail - sql.data()))};
+}
+
+Result<Statement> prepare_single(sqlite3* connection, std::string_view sql) {
+    if (auto clean = reject_nul(sql); !clean.ok()) return Error{clean.error()};
+    auto first = prepare_next(connection, sql);
+    if (!first.ok()) return Error{first.error()};
+    if (!first.value().statement) return sql_error("no SQL statement provided");
+    auto second = prepare_next(connection, first.value().rest);
+    if (!second.ok() || second.value().statement) {
+        return sql_error("Multiple statements provided");
+    }
+    return std::move(first.value().statement);
+}
+
+struct Binder {
+    sqlite3_stmt* statement;
+    int index;
+
+    int operator()(std::nullptr_t) const { return sqlite3_bind_null(statement, index); }
+    int operator()(std::int64_t value) const { return sqlite3_bind_int64(statement, index, value); }
+    int operator()(double value) const { return sqlite3_bind_double(statement, index, value); }
+    int operator()(std::string_view text) const {
+        return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+};
+
+Status bind_all(sqlite3* connection, sqlite3_stmt* statement, const std::vector<SqlValue>& values) {
+    const auto expected = static_cast<std::size_t>(sqlite3_bind_parameter_count(statement));
+    if (expected != values.size()) {
+        return sql_error("wrong number of parameters: the statement takes " +
+                         std::to_string(expected) + ", " + std::to_string(values.size()) +
+                         " given");
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int rc = std::visit(Binder{statement, static_cast<int>(i + 1)}, values[i]);
+        if (rc != SQLITE_OK) return sql_error(connection);
+    }
+    return Done{};
+}
+
+Result<Statement> prepare_bound(sqlite3* connection, std::string_view sql,
+                                const Db::Params& params) {
+    // Parameters are checked before any SQL is touched.
+    auto values = to_sql_values(params);
+    if (!values.ok()) return Error{values.error()};
+    auto statement = prepare_single(connection, sql);
+    if (!statement.ok()) return statement;
+    auto bound = bind_all(connection, statement.value().get(), values.value());
+    if (!bound.ok()) return Error{bound.error()};
+    return statement;
+}
+
+Result<std::vector<std::string>> column_names(sqlite3* connection, sqlite3_stmt* statement) {
+    std::vector<std::string> names;
+    const int count = sqlite3_column_count(statement);
+    for (int i = 0; i < count; ++i) {
+        const char* name = sqlite3_column_name(statement, i);
+        if (name == nullptr) return sql_error(connection);
+        names.push_back(to_valid_utf8(name));
+    }
+    return names;
+}
+
+Result<json> column_value(sqlite3* connection, sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_NULL:
+            return json(nullptr);
+        case SQLITE_INTEGER:
+            return json(static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
+        case SQLITE_FLOAT: {
+            const double value = sqlite3_column_double(statement, column);
+            if (!std::isfinite(value)) return Error{"non-finite REAL value"};
+            return json(value);
+        }
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            if (text == nullptr) return sql_error(connection);
+            const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+            return json(to_valid_utf8({text, size}));
+        }
+        default:
+            return Error{"blob values are not supported"};
+    }
+}
+
+Result<json> read_row(sqlite3* connection, sqlite3_stmt* statement,
+                      const std::vector<std::string>& names) {
+    json::object_t row;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto value = column_value(connection, statement, static_cast<int>(i));
+        if (!value.ok()) return value;
+        // A later column of the same name wins.
+        row.insert_or_assign(names[i], std::move(value.value()));
+    }
+    return json(std::move(row));
+}
+
+}  // namespace
+
+Result<Db> Db::open(const std::string& path) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags, nullptr);
+    if (rc != SQLITE_OK) {
+        Error error = sql_error(raw);
+        sqlite3_close_v2(raw);
+        return error;
+    }
+    Db db(raw);
+    if (auto setup = db.exec(kConnectionSetup); !setup.ok()) return Error{setup.error()};
+    return db;
+}
+
+Db::Db(Db&& other) noexcept : connection_(std::exchange(other.connection_, nullptr)) {}
+
+Db& Db::operator=(Db&& other) noexcept {
+    if (this != &other) {
+        sqlite3_close_v2(connection_);
+        connection_ = std::exchange(other.connection_, nullptr);
+    }
+    return *this;
+}
+
+Db::~Db() { sqlite3_close_v2(connection_); }
+
+Result<std::int64_t> Db::run(std::string_view sql, const Params& params) {
+    auto statement = prepare_bound(connection_, sql, params);
+    if (!statement.ok()) return Error{statement.error()};
+    const sqlite3_int64 total_before = sqlite3_total_changes64(connection_);
+    const int rc = sqlite3_step(statement.value().get());
+    if (rc == SQLITE_ROW) {
+        return sql_error("Execute returned results - did you mean to call query?");
+    }
+    if (rc != SQLITE_DONE) return sql_error(connection_);
+    // SQLite's per-statement counter keeps the last INSERT/UPDATE/DELETE's count through other
+    // statements (CREATE, DROP, PRAGMA); those changed nothing.
+    if (sqlite3_total_changes64(connection_) == total_before) return std::int64_t{0};
+    return static_cast<std::int64_t>(sqlite3_changes64(connection_));
+}
+
+Result<Db::Rows> Db::all(std::string_view sql, const Params& params) {
+    auto prepared = prepare_bound(connection_, sql, params);
+    if (!prepared.ok()) return Error{prepared.error()};
+    sqlite3_stmt* statement = prepared.value().get();
+    auto names = column_names(connection_, statement);
+    if (!names.ok()) return Error{names.error()};
+    Rows rows;
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE) return rows;
+        if (rc != SQLITE_ROW) return sql_error(connection_);
+        auto row = read_row(connection_, statement, names.value());
+        if (!row.ok()) return Error{row.error()};
+        rows.push_back(std::move(row.value()));
+    }
+}
+
+Status Db::exec(std::string_view sql) {
+    if (auto clean = reject_nul(sql); !clean.ok()) return clean;
+    while (!sql.empty()) {
+        auto next = prepare_next(connection_, sql);
+        if (!next.ok()) return Error{next.error()};
+        if (!next.value().statement) break;
+        // Once is enough: a statement that reports rows (a PRAGMA, say) has done its work.
+        const int rc = sqlite3_step(next.value().statement.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sql_error(connection_);
+        sql = next.value().rest;
+    }
+    return Done{};
+}
+
+Status Db::begin() {
+    if (sqlite3_get_autocommit(connection_) == 0) {
+        if (auto discarded = exec("ROLLBACK"); !discarded.ok()) return discarded;
+    }
+    return exec("BEGIN");
+}
+
+Status Db::commit() { return exec("COMMIT"); }
+
+Status Db::rollback() { return exec("ROLLBACK"); }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "result.h"
+
+struct sqlite3;
+
+inline constexpr std::string_view kSqlErrorPrefix = "SQL error: ";
+inline constexpr std::string_view kLockPoisoned = "database lock poisoned";
+
+// One SQLite connection, opened with SQLite's own mutex off: every use must be serialised by
+// the caller (DbState does that). Errors from SQLite read "SQL error: " + SQLite's message.
+class Db {
+public:
+    using Params = nlohmann::json::array_t;
+    using Rows = nlohmann::json::array_t;
+
+    // Opens (creating if needed) the file or URI at `path` in write-ahead-log mode.
+    static Result<Db> open(const std::string& path);
+
+    Db(Db&& other) noexcept;
+    Db& operator=(Db&& other) noexcept;
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+    ~Db();
+
+    // Runs one statement that must not return rows; yields the number of rows it changed.
+    Result<std::int64_t> run(std::string_view sql, const Params& params);
+    // Runs one query to the end; yields every row as a JSON object keyed by column name.
+    Result<Rows> all(std::string_view sql, const Params& params);
+    // Runs every statement of `sql` in order, stepping each once; stops at the first failure.
+    Status exec(std::string_view sql);
+    // Starts a fresh deferred transaction, rolling back any transaction still open.
+    Status begin();
+    Status commit();
+    Status rollback();
+
+private:
+    explicit Db(sqlite3* connection) : connection_(connection) {}
+
+    sqlite3* connection_;
+};
+
+// The process's one Db behind a lock held for one whole command at a time.
+class DbState {
+public:
+    explicit DbState(Db db) : db_(std::move(db)) {}
+
+    // Runs `work` with exclusive use of the connection. `work` returns a Result. If it throws,
+    // the exception passes on and the lock stays poisoned: the connection may be mid-command,
+    // so this and every later call fails with "database lock poisoned".
+    template <class Work>
+    auto with_db(Work&& work) -> std::invoke_result_t<Work&, Db&> {
+        std::lock_guard lock(mutex_);
+        if (poisoned_) return Error{std::string(kLockPoisoned)};
+        try {
+            return work(db_);
+        } catch (...) {
+            poisoned_ = true;
+            throw;
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    bool poisoned_ = false;
+    Db db_;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Copies `bytes`, replacing every ill-formed UTF-8 sequence (each maximal invalid subpart)
+// with U+FFFD, so the result can always be written as JSON.
+std::string to_valid_utf8(std::string_view bytes);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A fixed set of threads running posted jobs in arrival order. Jobs must not throw.
+class WorkerPool {
+public:
+    // At least one thread is started, whatever `threads` says.
+    explicit WorkerPool(std::size_t threads);
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    // Runs every job still queued, then joins the threads.
+    ~WorkerPool();
+
+    void post(std::function<void()> job);
+
+private:
+    void work();
+    void stop_and_join();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};

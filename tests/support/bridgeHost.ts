@@ -1,0 +1,77 @@
+// A substitute host for tests: the real command table behind
+// tallyfern-host-bridge, on a temporary database file.
+
+import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import type { HostInvoker } from "../../ui/core/hostInvoker";
+
+export interface BridgeHost {
+  invoke: HostInvoker;
+  /** Every command sent, in order, for tests that check the sequence. */
+  calls: { cmd: string; args: Record<string, unknown> }[];
+  dbPath: string;
+  close(): Promise<void>;
+}
+
+export function bridgePath(): string {
+  const path = resolve(
+    process.env.TALLYFERN_BRIDGE ?? "build/test/host/bridge/tallyfern-host-bridge",
+  );
+  if (!existsSync(path)) {
+    throw new Error(`tallyfern-host-bridge not found at ${path}: build the host first`);
+  }
+  return path;
+}
+
+export function startBridge(dbPath?: string): BridgeHost {
+  const dir = dbPath ? undefined : mkdtempSync(join(tmpdir(), "tallyfern-"));
+  const path = dbPath ?? join(dir ?? "", "tallyfern.db");
+  const child: ChildProcessWithoutNullStreams = spawn(bridgePath(), [path]);
+  const pending = new Map<
+    number,
+    { resolve: (v: unknown) => void; reject: (e: unknown) => void }
+  >();
+  const calls: BridgeHost["calls"] = [];
+  let nextId = 1;
+  let stderr = "";
+  child.stderr.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
+
+  createInterface({ input: child.stdout }).on("line", (line) => {
+    const reply = JSON.parse(line) as { id: number; ok?: unknown; err?: string };
+    const waiter = pending.get(reply.id);
+    if (!waiter) return;
+    pending.delete(reply.id);
+    if ("err" in reply) waiter.reject(reply.err);
+    else waiter.resolve(reply.ok);
+  });
+  const exited = new Promise<void>((done) =>
+    child.on("exit", () => {
+      for (const waiter of pending.values()) waiter.reject(`bridge exited: ${stderr}`);
+      pending.clear();
+      done();
+    }),
+  );
+
+  // The host rejects with plain strings, as the app's web view does.
+  const invoke: HostInvoker = (cmd, args = {}) =>
+    new Promise((resolve, reject) => {
+      const id = nextId++;
+      calls.push({ cmd, args });
+      pending.set(id, { resolve, reject });
+      child.stdin.write(JSON.stringify({ id, cmd, args }) + "\n");
+    });
+
+  return {
+    invoke,
+    calls,
+    dbPath: path,
+    async close() {
+      child.stdin.end();
+      await exited;
+      if (dir) rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}

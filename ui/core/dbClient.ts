@@ -1,0 +1,57 @@
+// The interface's side of the host's database commands: five operations with
+// normalised errors, and transactions run one after another.
+
+import { hostInvoker, type HostInvoker } from "./hostInvoker";
+import { SerialQueue } from "./serialQueue";
+
+export type SqlParam = null | boolean | number | string;
+export type Row = Record<string, unknown>;
+
+/** The host fails with plain strings; callers always get Error objects. */
+function asError(reason: unknown): Error {
+  return reason instanceof Error ? reason : new Error(String(reason));
+}
+
+export class DatabaseClient {
+  private readonly transactions = new SerialQueue();
+
+  constructor(private readonly invoke: HostInvoker = hostInvoker) {}
+
+  private async call<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+    try {
+      return (await this.invoke(cmd, args)) as T;
+    } catch (reason) {
+      throw asError(reason);
+    }
+  }
+
+  async execAsync(sql: string): Promise<void> {
+    await this.call("db_exec", { sql });
+  }
+
+  runAsync(sql: string, params: SqlParam[] = []): Promise<{ changes: number }> {
+    return this.call("db_run", { sql, params });
+  }
+
+  getAllAsync<T extends Row = Row>(sql: string, params: SqlParam[] = []): Promise<T[]> {
+    return this.call("db_all", { sql, params });
+  }
+
+  getFirstAsync<T extends Row = Row>(sql: string, params: SqlParam[] = []): Promise<T | null> {
+    return this.call("db_first", { sql, params });
+  }
+
+  /** Begin, work, commit; on any failure roll back (silently) and re-raise the first error. */
+  withTransactionAsync(work: () => Promise<unknown>): Promise<void> {
+    return this.transactions.run(async () => {
+      await this.call("db_begin");
+      try {
+        await work();
+        await this.call("db_commit");
+      } catch (error) {
+        await this.call("db_rollback").catch(() => undefined);
+        throw error;
+      }
+    });
+  }
+}

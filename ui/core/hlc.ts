@@ -1,0 +1,102 @@
+// Hybrid logical clock: stamps that order every change of every device.
+import type { Change } from "./change";
+
+export interface ParsedHlc {
+  ms: number;
+  counter: number;
+  nodeId: string;
+}
+
+export interface HlcClock {
+  /** A new stamp for a local change, greater than every stamp issued or received before. */
+  tick(): string;
+  /** Advances the clock past a stamp seen elsewhere (the log, the server). */
+  receive(stamp: string): void;
+}
+
+const HLC_PATTERN = /^(\d{13})-(\d{4})-(.+)$/;
+const MAX_COUNTER = 9999;
+
+function describe(value: unknown): string {
+  try {
+    return String(value);
+  } catch {
+    // Objects without a prototype cannot be converted by String.
+    return Object.prototype.toString.call(value);
+  }
+}
+
+export function isValidHlc(value: unknown): value is string {
+  return typeof value === "string" && HLC_PATTERN.test(value);
+}
+
+export function parseHlc(value: unknown): ParsedHlc {
+  const match = typeof value === "string" ? HLC_PATTERN.exec(value) : null;
+  if (!match) throw new Error(`Invalid HLC: ${describe(value)}`);
+  return { ms: Number(match[1]), counter: Number(match[2]), nodeId: match[3] };
+}
+
+export function formatHlc(ms: number, counter: number, nodeId: string): string {
+  return `${String(ms).padStart(13, "0")}-${String(counter).padStart(4, "0")}-${nodeId}`;
+}
+
+export function compareHlc(a: unknown, b: unknown): -1 | 0 | 1 {
+  const x = parseHlc(a);
+  const y = parseHlc(b);
+  if (x.ms !== y.ms) return x.ms < y.ms ? -1 : 1;
+  if (x.counter !== y.counter) return x.counter < y.counter ? -1 : 1;
+  if (x.nodeId !== y.nodeId) return x.nodeId < y.nodeId ? -1 : 1;
+  return 0;
+}
+
+/**
+ * Throws for a node id that could not make a well-formed stamp (empty, or
+ * with a line break): every change stamped with it would be ignored.
+ */
+export function createHlcClock(nodeId: string, now: () => number = Date.now): HlcClock {
+  if (!isValidHlc(formatHlc(0, 0, nodeId))) throw new Error(`Invalid HLC node id: ${nodeId}`);
+  let last = 0;
+  let counter = 0;
+  const wallClock = () => Math.floor(now());
+
+  return {
+    tick() {
+      const t = wallClock();
+      if (t > last) {
+        last = t;
+        counter = 0;
+      } else {
+        counter += 1;
+      }
+      if (counter > MAX_COUNTER) {
+        last += 1;
+        counter = 0;
+      }
+      return formatHlc(last, counter, nodeId);
+    },
+
+    receive(stamp) {
+      const remote = parseHlc(stamp);
+      const s = Math.max(wallClock(), last, remote.ms);
+      if (s === last && s === remote.ms) counter = Math.max(counter, remote.counter);
+      else if (s === remote.ms) counter = remote.counter;
+      // The wall clock is ahead of both: the next tick in this millisecond gets counter 0.
+      else if (s !== last) counter = -1;
+      last = s;
+    },
+  };
+}
+
+/** Moves the clock past the greatest well-formed stamp in the log, if any. */
+export async function seedClockFromLog(
+  clock: HlcClock,
+  log: { all(): Promise<readonly Change[]> },
+): Promise<void> {
+  let greatest: string | null = null;
+  for (const change of await log.all()) {
+    const stamp: unknown = change.hlc;
+    // Plain text order equals clock order for well-formed stamps.
+    if (isValidHlc(stamp) && (greatest === null || stamp > greatest)) greatest = stamp;
+  }
+  if (greatest !== null) clock.receive(greatest);
+}

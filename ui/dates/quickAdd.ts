@@ -1,0 +1,246 @@
+// Reads a typed task line: project tag, priority, date, time or range, recurrence. Pure and
+// total: whatever isn't recognised stays in the title.
+
+import {
+  calendarDateOfDay,
+  dateKeyOfDay,
+  dayNumberOf,
+  daysInMonth,
+  firstWeekdayAfter,
+  isRealDate,
+  localDayNumber,
+  type CalendarDate,
+} from "./days";
+import { monthOfName, weekdayOfName } from "./names";
+import {
+  MONTH_WORD,
+  PHRASE_END,
+  PHRASE_START,
+  WEEKDAY_WORD,
+  cutOut,
+  findFirst,
+  tidy,
+  type Found,
+} from "./scan";
+import { minutesToTime } from "./time";
+import type {
+  DuePhraseResult,
+  DueValue,
+  Priority,
+  QuickAddResult,
+  RecurrencePhraseResult,
+  RecurrenceRule,
+  RecurrenceUnit,
+  TaggableProject,
+  TimeText,
+} from "./types";
+
+const PROJECT_TAG = new RegExp(`${PHRASE_START}#([^\\s#]+)`, "g");
+const PRIORITY = new RegExp(`${PHRASE_START}p([1-4])${PHRASE_END}`, "gi");
+
+const RECURRENCE = new RegExp(
+  `${PHRASE_START}every(!?)\\s+(?:(weekday|day|week|month)|(\\d+)\\s+(day|week|month)s?|(${WEEKDAY_WORD})|(\\d+)(?:st|nd|rd|th))${PHRASE_END}`,
+  "gi",
+);
+
+const ISO_DATE = new RegExp(`${PHRASE_START}(\\d{4})-(\\d{2})-(\\d{2})${PHRASE_END}`, "g");
+const MONTH_AND_DAY = new RegExp(
+  `${PHRASE_START}(${MONTH_WORD})\\s+(\\d{1,2})(?:st|nd|rd|th)?${PHRASE_END}`,
+  "gi",
+);
+const RELATIVE_DAY = new RegExp(
+  `${PHRASE_START}(?:(today)|(tomorrow)|(next\\s+week)|(${WEEKDAY_WORD}))${PHRASE_END}`,
+  "gi",
+);
+
+const CLOCK = "(\\d{1,2})(?::(\\d{2}))?(?:\\s?(am|pm))?";
+const TIME_RANGE = new RegExp(
+  `${PHRASE_START}(?:at\\s+)?${CLOCK}\\s*[-\u2013]\\s*${CLOCK}${PHRASE_END}`,
+  "gi",
+);
+const SINGLE_TIME = new RegExp(
+  `${PHRASE_START}(?:at\\s+)?(?:(\\d{1,2})(?::(\\d{2}))?\\s?(am|pm)|(\\d{1,2}):(\\d{2}))${PHRASE_END}`,
+  "gi",
+);
+
+const WORKWEEK = [1, 2, 3, 4, 5];
+const MONDAY = 1;
+
+export function parseQuickAdd(
+  text: string,
+  now: Date,
+  projects: readonly TaggableProject[],
+): QuickAddResult {
+  let rest = text;
+
+  const tag = findProjectTag(rest, projects);
+  if (tag) rest = cutOut(rest, tag);
+
+  const priority = findFirst(rest, PRIORITY, (match) => Number(match[1]) as Priority);
+  if (priority) rest = cutOut(rest, priority);
+
+  const { due, rest: title } = parseDuePhrase(rest, now);
+  return { title, due, priority: priority?.value ?? 4, projectId: tag?.value ?? null };
+}
+
+function findProjectTag(text: string, projects: readonly TaggableProject[]): Found<string> | null {
+  if (!text.includes("#") || projects.length === 0) return null;
+  const idByName = new Map<string, string>();
+  for (const project of projects) {
+    const name = project.name.toLowerCase();
+    if (!idByName.has(name)) idByName.set(name, project.id);
+  }
+  return findFirst(text, PROJECT_TAG, (match) => idByName.get(match[1].toLowerCase()) ?? null);
+}
+
+export function parseDuePhrase(text: string, now: Date): DuePhraseResult {
+  let rest = text;
+  const today = localDayNumber(now);
+
+  const repeat = parseRecurrencePhrase(rest);
+  if (repeat) rest = repeat.rest;
+
+  const date = findDate(rest, today);
+  if (date) rest = cutOut(rest, date);
+
+  let clock: Found<ClockSpan> | null = findFirst(rest, TIME_RANGE, readRange);
+  clock ??= findFirst(rest, SINGLE_TIME, readSingleTime);
+  if (clock) rest = cutOut(rest, clock);
+
+  let recurrence = repeat?.recurrence ?? null;
+  let day = date?.value ?? null;
+  if (day === null && recurrence) day = anchorDay(recurrence, today);
+  if (day === null && clock) day = today;
+  if (day === null) return { due: null, rest: tidy(rest) };
+
+  // A monthly rule keeps the day it was started on, so 31 January later lands on month ends.
+  if (recurrence?.unit === "month" && recurrence.dayOfMonth === undefined) {
+    recurrence = { ...recurrence, dayOfMonth: calendarDateOfDay(day).day };
+  }
+  const dateKey = dateKeyOfDay(day);
+  const time = clock?.value.time ?? null;
+  const endTime = clock?.value.endTime;
+  const due: DueValue =
+    endTime === undefined
+      ? { date: dateKey, time, recurrence }
+      : { date: dateKey, time, endTime, recurrence };
+  return { due, rest: tidy(rest) };
+}
+
+export function parseRecurrencePhrase(text: string): RecurrencePhraseResult | null {
+  const found = findFirst(text, RECURRENCE, readRecurrence);
+  return found && { recurrence: found.value, rest: tidy(cutOut(text, found)) };
+}
+
+function readRecurrence(match: RegExpExecArray): RecurrenceRule | null {
+  const [, bang, word, count, countedUnit, weekdayName, dayOfMonthText] = match;
+  const fromCompletion = bang === "!";
+  if (word !== undefined) {
+    const unit = word.toLowerCase() as RecurrenceUnit;
+    return unit === "weekday"
+      ? { unit, interval: 1, weekdays: [...WORKWEEK], fromCompletion }
+      : { unit, interval: 1, fromCompletion };
+  }
+  if (count !== undefined) {
+    const interval = Number(count);
+    // Beyond safe integers the interval would not survive being stored.
+    if (interval < 1 || !Number.isSafeInteger(interval)) return null;
+    return { unit: countedUnit.toLowerCase() as RecurrenceUnit, interval, fromCompletion };
+  }
+  if (weekdayName !== undefined) {
+    return { unit: "week", interval: 1, weekdays: [weekdayOfName(weekdayName)], fromCompletion };
+  }
+  const dayOfMonth = Number(dayOfMonthText);
+  if (dayOfMonth < 1 || dayOfMonth > 31) return null;
+  return { unit: "month", interval: 1, dayOfMonth, fromCompletion };
+}
+
+/** The first date kind that yields a date decides; the others aren't searched. */
+function findDate(text: string, today: number): Found<number> | null {
+  return (
+    findFirst(text, ISO_DATE, readIsoDate) ??
+    findFirst(text, MONTH_AND_DAY, (match) => readMonthAndDay(match, today)) ??
+    findFirst(text, RELATIVE_DAY, (match) => readRelativeDay(match, today))
+  );
+}
+
+function readIsoDate(match: RegExpExecArray): number | null {
+  const date = { year: Number(match[1]), month: Number(match[2]), day: Number(match[3]) };
+  return isRealDate(date) ? dayNumberOf(date) : null;
+}
+
+function readMonthAndDay(match: RegExpExecArray, today: number): number | null {
+  const month = monthOfName(match[1]);
+  const day = Number(match[2]);
+  const thisYear = calendarDateOfDay(today).year;
+  // A day past the month's end counts as the day it runs over to: 30 February is 2 March.
+  const passed = dayNumberOf({ year: thisYear, month, day }) < today;
+  const date: CalendarDate = { year: passed ? thisYear + 1 : thisYear, month, day };
+  return isRealDate(date) ? dayNumberOf(date) : null;
+}
+
+function readRelativeDay(match: RegExpExecArray, today: number): number {
+  const [, todayWord, tomorrowWord, nextWeek, weekdayName] = match;
+  if (todayWord !== undefined) return today;
+  if (tomorrowWord !== undefined) return today + 1;
+  return firstWeekdayAfter(today, [nextWeek !== undefined ? MONDAY : weekdayOfName(weekdayName)]);
+}
+
+/** The first day of a recurrence typed without a date. */
+function anchorDay(rule: RecurrenceRule, today: number): number {
+  if (rule.unit === "weekday") return firstWeekdayAfter(today - 1, rule.weekdays ?? WORKWEEK);
+  if (rule.unit === "week" && rule.weekdays) return firstWeekdayAfter(today, rule.weekdays);
+  if (rule.unit === "month" && rule.dayOfMonth !== undefined) {
+    const { year, month } = calendarDateOfDay(today);
+    const thisMonth = dayOfMonthIn(year, month, rule.dayOfMonth);
+    if (thisMonth >= today) return thisMonth;
+    return month === 12
+      ? dayOfMonthIn(year + 1, 1, rule.dayOfMonth)
+      : dayOfMonthIn(year, month + 1, rule.dayOfMonth);
+  }
+  return today;
+}
+
+function dayOfMonthIn(year: number, month: number, day: number): number {
+  return dayNumberOf({ year, month, day: Math.min(day, daysInMonth(year, month)) });
+}
+
+interface ClockSpan {
+  time: TimeText;
+  endTime?: TimeText;
+}
+
+/** Minutes of the day of a clock reading, or null when the reading is out of range. */
+function clockMinutes(hourText: string, minuteText?: string, meridiem?: string): number | null {
+  const hour = Number(hourText);
+  const minutes = minuteText === undefined ? 0 : Number(minuteText);
+  if (minutes > 59) return null;
+  if (meridiem === undefined) return hour <= 23 ? hour * 60 + minutes : null;
+  if (hour < 1 || hour > 12) return null;
+  const isPm = meridiem.toLowerCase() === "pm";
+  return ((hour % 12) + (isPm ? 12 : 0)) * 60 + minutes;
+}
+
+function readRange(match: RegExpExecArray): ClockSpan | null {
+  const [, startHour, startMinutes, startMeridiem, endHour, endMinutes, endMeridiem] = match;
+  const startIsClock =
+    startMinutes !== undefined || startMeridiem !== undefined || endMeridiem !== undefined;
+  const endIsClock = endMinutes !== undefined || endMeridiem !== undefined;
+  if (!startIsClock || !endIsClock) return null;
+  const start = clockMinutes(startHour, startMinutes, startMeridiem ?? endMeridiem);
+  const end = clockMinutes(endHour, endMinutes, endMeridiem);
+  if (start === null || end === null) return null;
+  if (end > start) return { time: minutesToTime(start), endTime: minutesToTime(end) };
+  // Ending at midnight: keep the start, as the day has no 24:00.
+  if (end === 0 && start > 0) return { time: minutesToTime(start) };
+  return null;
+}
+
+function readSingleTime(match: RegExpExecArray): ClockSpan | null {
+  const [, hour12, minutes12, meridiem, hour24, minutes24] = match;
+  const minutes =
+    meridiem !== undefined
+      ? clockMinutes(hour12, minutes12, meridiem)
+      : clockMinutes(hour24, minutes24);
+  return minutes === null ? null : { time: minutesToTime(minutes) };
+}

@@ -1,0 +1,51 @@
+// Values as the change log stores and reads them back, so that folding a change
+// directly gives the same state as folding it after a round trip through the log.
+import type { JsonValue } from "../core/change";
+
+// Deeper than any value the application writes; guards against cycles.
+const MAX_DEPTH = 32;
+
+/**
+ * A fresh copy of plain data as JSON would carry it: undefined becomes null (or
+ * drops out of an object), non-finite numbers become null. Undefined for what
+ * JSON cannot carry (a bigint, a symbol, a cycle).
+ */
+export function toJsonValue(value: unknown, depth = 0): JsonValue | undefined {
+  switch (typeof value) {
+    case "string":
+    case "boolean":
+      return value;
+    case "number":
+      return Number.isFinite(value) ? value : null;
+    case "undefined":
+      return null;
+    case "object":
+      if (value === null) return null;
+      if (depth >= MAX_DEPTH) return undefined;
+      return Array.isArray(value) ? copyArray(value, depth) : copyObject(value, depth);
+    default:
+      return undefined;
+  }
+}
+
+function copyArray(items: readonly unknown[], depth: number): JsonValue[] | undefined {
+  const copy: JsonValue[] = [];
+  for (const item of items) {
+    const value = typeof item === "function" ? null : toJsonValue(item, depth + 1);
+    if (value === undefined) return undefined;
+    copy.push(value);
+  }
+  return copy;
+}
+
+function copyObject(object: object, depth: number): { [key: string]: JsonValue } | undefined {
+  const entries: [string, JsonValue][] = [];
+  for (const [key, item] of Object.entries(object)) {
+    if (item === undefined || typeof item === "function") continue;
+    const value = toJsonValue(item, depth + 1);
+    if (value === undefined) return undefined;
+    entries.push([key, value]);
+  }
+  // fromEntries defines own properties, so a "__proto__" key stays plain data.
+  return Object.fromEntries(entries);
+}

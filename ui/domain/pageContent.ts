@@ -1,0 +1,54 @@
+// Page content: the size test shared by saving, the page view and the reader,
+// and which stored content changes a newer one replaces.
+import { isValidHlc } from "../core/hlc";
+
+export const PAGE_CONTENT_MAX = 1_000_000;
+export const PAGE_CONTENT_JSON_MAX = 3_000_000;
+
+// JSON escapes one code unit into at most six ("\uXXXX"), plus two quotes.
+const ALWAYS_FITS = (PAGE_CONTENT_JSON_MAX - 2) / 6;
+
+export function isValidPageContent(value: unknown): value is string {
+  if (typeof value !== "string" || value.length > PAGE_CONTENT_MAX) return false;
+  return value.length <= ALWAYS_FITS || JSON.stringify(value).length <= PAGE_CONTENT_JSON_MAX;
+}
+
+interface ContentChange {
+  id: string;
+  hlc: string;
+  value: unknown;
+}
+
+function asContentChange(change: unknown): ContentChange | null {
+  if (typeof change !== "object" || change === null) return null;
+  const { entity, field, id, hlc, value } = change as Record<string, unknown>;
+  if (entity !== "page" || field !== "content" || typeof id !== "string" || !isValidHlc(hlc)) {
+    return null;
+  }
+  return { id, hlc, value };
+}
+
+/**
+ * The stamps of page-content changes in the list that a newer valid content
+ * change of the same page in the same list replaces.
+ */
+export function supersededPageContent(changes: readonly unknown[]): Set<string> {
+  const considered: ContentChange[] = [];
+  const newestValid = new Map<string, string>();
+  for (const change of changes) {
+    const content = asContentChange(change);
+    if (content === null) continue;
+    considered.push(content);
+    const newest = newestValid.get(content.id);
+    // Plain text order equals clock order for well-formed stamps.
+    if (isValidPageContent(content.value) && (newest === undefined || content.hlc > newest)) {
+      newestValid.set(content.id, content.hlc);
+    }
+  }
+  const superseded = new Set<string>();
+  for (const { id, hlc } of considered) {
+    const newest = newestValid.get(id);
+    if (newest !== undefined && hlc < newest) superseded.add(hlc);
+  }
+  return superseded;
+}
