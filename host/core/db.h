@@ -58,7 +58,7 @@ public:
     // so this and every later call fails with "database lock poisoned".
     template <class Work>
     auto with_db(Work&& work) -> std::invoke_result_t<Work&, Db&> {
-        std::lock_guard lock(mutex_);
+        
         if (poisoned_) return Error{std::string(kLockPoisoned)};
         try {
             return work(db_);

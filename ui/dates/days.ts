@@ -3,6 +3,9 @@
 
 import type { DateKey } from "./types";
 
+/** Monday to Friday. */
+export const WORKWEEK: readonly number[] = [1, 2, 3, 4, 5];
+
 export interface CalendarDate {
   year: number;
   /** 1 to 12. */

@@ -9,6 +9,7 @@ import {
   firstWeekdayAfter,
   monthDayClamped,
   splitDateKey,
+  WORKWEEK,
 } from "./days";
 import { WEEKDAY_NAMES } from "./names";
 import { parseDuePhrase } from "./quickAdd";
@@ -22,7 +23,6 @@ import type {
   TimeText,
 } from "./types";
 
-const WORKWEEK = [1, 2, 3, 4, 5];
 const MAX_INTERVAL = 10_000;
 
 function isIntegerIn(value: unknown, low: number, high: number): boolean {
@@ -122,7 +122,7 @@ export function nextDue(due: DueValue, completed: DateKey): DueValue {
   const dueDay = dayNumber(due.date);
   const completedDay = dayNumber(completed);
   let next: number;
-  if (rule.fromCompletion) {
+  if (rule.fromCompletion === true) {
     next = nextFromCompletion(rule, completedDay);
   } else {
     next = nextOnSchedule(rule, dueDay, dueDay);
@@ -220,7 +220,7 @@ function recurrenceWords(rule: RecurrenceRule): string {
 
 /** The rule's phrase, as the quick-add parser reads it: ‘every 2 weeks’, ‘every! monday’. */
 export function formatRecurrence(rule: RecurrenceRule): string {
-  return `${rule.fromCompletion ? "every!" : "every"} ${recurrenceWords(rule)}`;
+  return `${rule.fromCompletion === true ? "every!" : "every"} ${recurrenceWords(rule)}`;
 }
 
 export function formatDueText(due: DueValue | null): string {

@@ -124,6 +124,7 @@ describe("parseQuickAdd: tags and priority", () => {
     ["x #WORK p4 p1", "x p1", 4, "work-id"],
     ["(p2) x", "( ) x", 2, null],
     ["x #home#work", "x #work", 4, "home-id"],
+    ["p1#work", "#work", 1, null],
   ])("%j gives title %j", (typed, title, priority, projectId) => {
     const result = parseQuickAdd(typed, NOW, PROJECTS);
     expect([result.title, result.priority, result.projectId]).toEqual([title, priority, projectId]);
@@ -153,6 +154,7 @@ describe("parseQuickAdd: token boundaries and scanning", () => {
     ["x fridays", "x fridays", null],
     ["x tomorrow_ _today", "x tomorrow_ _today", null],
     ["x (tomorrow), 5pm.", "x ( ), .", due("2025-01-16", "17:00")],
+    ["x tomorrow#y 5pm#z", "x #y #z", due("2025-01-16", "17:00")],
     ["x 2025-01-20x 5pmish", "x 2025-01-20x 5pmish", null],
     ["x TOMORROW 5PM", "x", due("2025-01-16", "17:00")],
     ["x next   week", "x", due("2025-01-20")],

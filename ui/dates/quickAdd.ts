@@ -5,10 +5,11 @@ import {
   calendarDateOfDay,
   dateKeyOfDay,
   dayNumberOf,
-  daysInMonth,
   firstWeekdayAfter,
   isRealDate,
   localDayNumber,
+  monthDayClamped,
+  WORKWEEK,
   type CalendarDate,
 } from "./days";
 import { monthOfName, weekdayOfName } from "./names";
@@ -63,7 +64,6 @@ const SINGLE_TIME = new RegExp(
   "gi",
 );
 
-const WORKWEEK = [1, 2, 3, 4, 5];
 const MONDAY = 1;
 
 export function parseQuickAdd(
@@ -192,17 +192,12 @@ function anchorDay(rule: RecurrenceRule, today: number): number {
   if (rule.unit === "week" && rule.weekdays) return firstWeekdayAfter(today, rule.weekdays);
   if (rule.unit === "month" && rule.dayOfMonth !== undefined) {
     const { year, month } = calendarDateOfDay(today);
-    const thisMonth = dayOfMonthIn(year, month, rule.dayOfMonth);
-    if (thisMonth >= today) return thisMonth;
-    return month === 12
-      ? dayOfMonthIn(year + 1, 1, rule.dayOfMonth)
-      : dayOfMonthIn(year, month + 1, rule.dayOfMonth);
+    const thisMonth = dayNumberOf(monthDayClamped(year, month, 0, rule.dayOfMonth));
+    return thisMonth >= today
+      ? thisMonth
+      : dayNumberOf(monthDayClamped(year, month, 1, rule.dayOfMonth));
   }
   return today;
-}
-
-function dayOfMonthIn(year: number, month: number, day: number): number {
-  return dayNumberOf({ year, month, day: Math.min(day, daysInMonth(year, month)) });
 }
 
 interface ClockSpan {

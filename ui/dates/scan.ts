@@ -29,7 +29,7 @@ export function findFirst<T>(
   read: (match: RegExpExecArray) => T | null,
 ): Found<T> | null {
   for (const match of text.matchAll(pattern)) {
-    const value = read(match as RegExpExecArray);
+    const value = read(match);
     if (value !== null) return { value, start: match.index, end: match.index + match[0].length };
   }
   return null;

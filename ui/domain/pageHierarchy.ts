@@ -81,9 +81,7 @@ export function isPageInLoop(state: State, id: string): boolean {
 export function isPageDead(state: State, id: string): boolean {
   const page = state.pages.get(id);
   if (!page) return false;
-  return (
-    pageLookup(state).deletedByAncestry(page) || isProjectUnavailable(state, page.projectId)
-  );
+  return pageLookup(state).deletedByAncestry(page) || isProjectUnavailable(state, page.projectId);
 }
 
 function childrenInProject(state: State, lookup: PageLookup, projectId: string | null) {
@@ -195,7 +193,7 @@ export function flattenPageTree(
 export function pagePath(state: State, id: string): Page[] {
   const lookup = pageLookup(state);
   const path: Page[] = [];
-  for (let page = state.pages.get(id); page; ) {
+  for (let page = state.pages.get(id); page;) {
     path.push(page);
     const parentId = lookup.effectiveParent(page);
     page = parentId === null ? undefined : state.pages.get(parentId);

@@ -131,7 +131,7 @@ export function flattenProjectTree(
 export function projectPath(state: State, id: string): Project[] {
   const lookup = projectLookup(state);
   const path: Project[] = [];
-  for (let project = state.projects.get(id); project; ) {
+  for (let project = state.projects.get(id); project;) {
     path.push(project);
     const parentId = lookup.effectiveParent(project);
     project = parentId === null ? undefined : state.projects.get(parentId);

@@ -17,7 +17,9 @@ export interface TimeBlock {
 
 function blockOf(task: Task, time: string): TimeBlock {
   const startMin = timeToMinutes(time);
-  const end = task.due?.endTime ? timeToMinutes(task.due.endTime) : startMin + DEFAULT_BLOCK_MINUTES;
+  const end = task.due?.endTime
+    ? timeToMinutes(task.due.endTime)
+    : startMin + DEFAULT_BLOCK_MINUTES;
   const endMin = Math.max(Math.min(end, MINUTES_PER_DAY), startMin);
   return { task, startMin, endMin, column: 0, columns: 1 };
 }

@@ -15,11 +15,7 @@ export function stamper(nodeId = "node", start = T0): () => string {
 type Fields = { id: string } & Record<string, unknown>;
 
 /** One change per field, in the listed order, all newer than any before. */
-export function changesOf(
-  entity: EntityKind,
-  fields: Fields,
-  stamp: () => string,
-): Change[] {
+export function changesOf(entity: EntityKind, fields: Fields, stamp: () => string): Change[] {
   const { id, ...rest } = fields;
   return Object.entries(rest).map(([field, value]) => ({
     entity,
