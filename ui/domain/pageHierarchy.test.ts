@@ -165,10 +165,19 @@ describe("page trees", () => {
   it("keeps a page's subtree in its own project, and pages of no project together", () => {
     expect(rows(state, "B")).toEqual(["b1+", "  b2", "d3", "z"]);
     expect(rows(state, null)).toEqual(["n1+", "  n2"]);
-    expect(rows(state, "A", new Set(["a2", "b1"]))).toEqual(
-      expect.arrayContaining(["a1+", "  a2+", "b1+"]),
-    );
-    expect(rows(state, "A", new Set(["a2"]))).not.toContain("    a3+");
+    expect(rows(state, "A", new Set(["a2", "b1"]))).toEqual([
+      "a1+",
+      "  a2+",
+      "ax",
+      "b1+",
+      "l1",
+      "l2",
+      "ly",
+      "n1+",
+      "  n2",
+      "x",
+      "y",
+    ]);
   });
 
   it("orders roots by manual order, then creation time, then id", () => {
@@ -186,21 +195,16 @@ describe("page trees", () => {
   });
 
   it("shows a page linked twice into one project once", () => {
-    const twice = buildState({
+    const linked = buildState({
       projects: [{ id: "P" }, { id: "Q" }],
       pages: [{ id: "g", projectId: "Q" }],
       pageLinks: [{ pageId: "g", projectId: "P" }],
     });
-    const copy = buildState({
-      projects: [{ id: "P" }, { id: "Q" }],
-      pages: [{ id: "g", projectId: "Q" }],
-      pageLinks: [{ pageId: "g", projectId: "P" }],
-    });
-    const extra = copy.pageLinks.get("g|P");
-    if (!extra) throw new Error("no link");
+    // A stray second link record for the same page and project, under another id.
+    const duplicate = { id: "stray", pageId: "g", projectId: "P", deleted: false };
     const withDuplicate: State = {
-      ...twice,
-      pageLinks: new Map([...twice.pageLinks, ["other-id", { ...extra, id: "other-id" }]]),
+      ...linked,
+      pageLinks: new Map([...linked.pageLinks, [duplicate.id, duplicate]]),
     };
     expect(rows(withDuplicate, "P")).toEqual(["g"]);
   });
