@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Starts the built app in a real window under Xvfb on a fresh data directory,
-# checks that the page loaded and created its tables through the host, takes
-# a screenshot, asks the window to close and checks that the process ended.
+# The real app in a real window under Xvfb, on fresh data directories:
+# - the page loads and creates its tables through the host; a screenshot;
+# - a second launch hands over to the running instance instead of starting anew;
+# - a close request ends the process;
+# - a database that cannot be opened stops start-up with a clear message.
+# Prints "smoke: N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 if [ -z "${SMOKE_IN_XVFB:-}" ]; then
-  SMOKE_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+  # A private session bus gives the app its single-instance service.
+  SMOKE_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" "$@"
 fi
 app=${TALLYFERN_APP:-build/test/host/app/tallyfern}
 bridge=${TALLYFERN_BRIDGE:-build/test/host/bridge/tallyfern-host-bridge}
@@ -13,23 +17,33 @@ shot=${SMOKE_SCREENSHOT:-artifacts/window.png}
 mkdir -p "$(dirname "$shot")" build/tools
 gcc -O1 -o build/tools/close_window tests/window/close_window.c -lX11 || exit 1
 
-main() {
-  local data pid db passed=0 failed=0
-  data=$(mktemp -d)
-  ok() { echo "ok: $1"; passed=$((passed + 1)); }
-  bad() { echo "FAILED: $1"; failed=$((failed + 1)); }
+passed=0
+failed=0
+ok() { echo "ok: $1"; passed=$((passed + 1)); }
+bad() { echo "FAILED: $1"; failed=$((failed + 1)); }
 
+table_names() {
+  printf '%s\n' '{"id":1,"cmd":"db_all","args":{"sql":"SELECT name FROM sqlite_master WHERE type = '"'table'"' ORDER BY name","params":[]}}' |
+    "$bridge" "$1" 2>/dev/null
+}
+
+# Waits up to $2 tenths of a second for process $1 to end.
+wait_gone() {
+  for _ in $(seq 1 "$2"); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+running_window() {
+  local data=$1 pid db tables=""
   XDG_DATA_HOME=$data "$app" &
   pid=$!
   db=$data/dev.tallyfern.desktop/tallyfern.db
-
-  local tables=""
   for _ in $(seq 1 150); do
-    if [ -f "$db" ]; then
-      tables=$(printf '%s\n' '{"id":1,"cmd":"db_all","args":{"sql":"SELECT name FROM sqlite_master WHERE type = '"'table'"' ORDER BY name","params":[]}}' |
-        "$bridge" "$db" 2>/dev/null)
-      [[ $tables == *'"changes"'* && $tables == *'"meta"'* ]] && break
-    fi
+    [ -f "$db" ] && tables=$(table_names "$db")
+    [[ $tables == *'"changes"'* && $tables == *'"meta"'* ]] && break
     sleep 0.1
   done
   if [[ $tables == *'"changes"'* && $tables == *'"meta"'* ]]; then
@@ -41,21 +55,40 @@ main() {
   sleep 0.5 # let the frame paint
   if import -window root "$shot" 2>/dev/null; then ok "screenshot $shot"; else bad "screenshot"; fi
 
-  if build/tools/close_window Tallyfern; then
-    for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-  fi
-  if kill -0 "$pid" 2>/dev/null; then
-    bad "process still running after close"
-    kill "$pid"
+  XDG_DATA_HOME=$data timeout 10 "$app"
+  local second=$?
+  if [ "$second" -eq 0 ] && kill -0 "$pid" 2>/dev/null &&
+    [ "$(pgrep -c -x -f "$app")" -eq 1 ]; then
+    ok "second launch handed over to the running app"
   else
+    bad "second launch: status $second, $(pgrep -c -x -f "$app") processes"
+  fi
+
+  build/tools/close_window Tallyfern
+  if wait_gone "$pid" 100; then
     wait "$pid"
     local status=$?
-    if [ "$status" -eq 0 ]; then ok "closed and exited 0"; else bad "exit status $status"; fi
+    if [ "$status" -eq 0 ]; then ok "close request ended the process"; else bad "exit status $status"; fi
+  else
+    bad "process still running after close"
+    kill "$pid"
   fi
-  rm -rf "$data"
-  echo "smoke: $passed passed, $failed failed"
 }
-main
+
+unopenable_database() {
+  local data=$1 output status
+  mkdir -p "$data/dev.tallyfern.desktop/tallyfern.db"
+  output=$(XDG_DATA_HOME=$data timeout 20 "$app" 2>&1 >/dev/null)
+  status=$?
+  if [ "$status" -ne 0 ] && [[ $output == "Failed to setup app: SQL error: "* ]]; then
+    ok "unopenable database stops start-up"
+  else
+    bad "unopenable database: status $status, output: $output"
+  fi
+}
+
+data=$(mktemp -d)
+running_window "$data/first"
+unopenable_database "$data/broken"
+rm -rf "$data"
+echo "smoke: $passed passed, $failed failed"

@@ -162,7 +162,7 @@ describe("page trees", () => {
     });
   });
 
-  it("keeps a page's subtree in its own project, and pages of no project together", () => {
+  it("keeps subtrees in their own project, pages of no project together, and collapses", () => {
     expect(rows(state, "B")).toEqual(["b1+", "  b2", "d3", "z"]);
     expect(rows(state, null)).toEqual(["n1+", "  n2"]);
     expect(rows(state, "A", new Set(["a2", "b1"]))).toEqual([
