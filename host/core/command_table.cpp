@@ -30,13 +30,14 @@ std::string_view kind_description(ArgKind kind) {
     return "";
 }
 
-std::optional<std::string> argument_problem(const std::vector<ArgSpec>& specs, const json& args) {
+std::optional<std::string> argument_problem(const std::vector<RequiredArg>& required,
+                                            const json& args) {
     if (!args.is_object()) return "expected an object";
-    for (const auto& spec : specs) {
-        const auto found = args.find(spec.name);
-        if (found == args.end()) return "missing \"" + spec.name + "\"";
-        if (!has_kind(*found, spec.kind)) {
-            return "\"" + spec.name + "\" must be " + std::string(kind_description(spec.kind));
+    for (const auto& arg : required) {
+        const auto found = args.find(arg.name);
+        if (found == args.end()) return "missing \"" + arg.name + "\"";
+        if (!has_kind(*found, arg.kind)) {
+            return "\"" + arg.name + "\" must be " + std::string(kind_description(arg.kind));
         }
     }
     return std::nullopt;
@@ -44,7 +45,7 @@ std::optional<std::string> argument_problem(const std::vector<ArgSpec>& specs, c
 
 }  // namespace
 
-void CommandTable::add(std::string name, std::vector<ArgSpec> args, CommandHandler handler) {
+void CommandTable::add(std::string name, std::vector<RequiredArg> args, CommandHandler handler) {
     const auto [entry, added] =
         commands_.try_emplace(std::move(name), Command{std::move(args), std::move(handler)});
     if (!added) throw std::logic_error("command registered twice: " + entry->first);

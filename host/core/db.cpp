@@ -127,7 +127,8 @@ Result<json> column_value(sqlite3* connection, sqlite3_stmt* statement, int colu
             return json(value);
         }
         case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            const auto* text =
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
             if (text == nullptr) return sql_error(connection);
             const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
             return json(to_valid_utf8({text, size}));

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include <nlohmann/json.hpp>
 
 #include "result.h"
 
@@ -18,7 +17,7 @@ inline constexpr std::string_view kLockPoisoned = "database lock poisoned";
 // One SQLite connection, opened with SQLite's own mutex off: every use must be serialised by
 // the caller (DbState does that). Errors from SQLite read "SQL error: " + SQLite's message.
 class Db {
-public:
+  public:
     using Params = nlohmann::json::array_t;
     using Rows = nlohmann::json::array_t;
 
@@ -42,7 +41,7 @@ public:
     Status commit();
     Status rollback();
 
-private:
+  private:
     explicit Db(sqlite3* connection) : connection_(connection) {}
 
     sqlite3* connection_;
@@ -50,7 +49,7 @@ private:
 
 // The process's one Db behind a lock held for one whole command at a time.
 class DbState {
-public:
+  public:
     explicit DbState(Db db) : db_(std::move(db)) {}
 
     // Runs `work` with exclusive use of the connection. `work` returns a Result. If it throws,
@@ -58,7 +57,7 @@ public:
     // so this and every later call fails with "database lock poisoned".
     template <class Work>
     auto with_db(Work&& work) -> std::invoke_result_t<Work&, Db&> {
-        
+        std::lock_guard lock(mutex_);
         if (poisoned_) return Error{std::string(kLockPoisoned)};
         try {
             return work(db_);
@@ -68,7 +67,7 @@ public:
         }
     }
 
-private:
+  private:
     std::mutex mutex_;
     bool poisoned_ = false;
     Db db_;

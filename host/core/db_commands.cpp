@@ -4,9 +4,9 @@ namespace {
 
 using nlohmann::json;
 
-const std::vector<ArgSpec> kNoArgs;
-const std::vector<ArgSpec> kSqlArgs{{"sql", ArgKind::text}};
-const std::vector<ArgSpec> kStatementArgs{{"sql", ArgKind::text}, {"params", ArgKind::array}};
+const std::vector<RequiredArg> kNoArgs;
+const std::vector<RequiredArg> kSqlArgs{{"sql", ArgKind::text}};
+const std::vector<RequiredArg> kStatementArgs{{"sql", ArgKind::text}, {"params", ArgKind::array}};
 
 const std::string& sql_of(const json& args) { return args.at("sql").get_ref<const std::string&>(); }
 
@@ -21,7 +21,7 @@ CommandResult null_or_error(const Status& status) {
 
 // Registers a command whose whole body runs under the DbState lock.
 template <class Body>
-void add_locked(CommandTable& table, std::string name, const std::vector<ArgSpec>& args,
+void add_locked(CommandTable& table, std::string name, const std::vector<RequiredArg>& args,
                 DbState& state, Body body) {
     table.add(std::move(name), args, [&state, body](const json& call_args) {
         return state.with_db([&](Db& db) -> CommandResult { return body(db, call_args); });

@@ -10,7 +10,7 @@
 
 // A fixed set of threads running posted jobs in arrival order. Jobs must not throw.
 class WorkerPool {
-public:
+  public:
     // At least one thread is started, whatever `threads` says.
     explicit WorkerPool(std::size_t threads);
     WorkerPool(const WorkerPool&) = delete;
@@ -20,7 +20,7 @@ public:
 
     void post(std::function<void()> job);
 
-private:
+  private:
     void work();
     void stop_and_join();
 

@@ -14,7 +14,7 @@ namespace {
 using nlohmann::json;
 
 class BridgeProcessTest : public testing::Test {
-protected:
+  protected:
     ChildProcess start(const std::vector<std::string>& args) {
         std::vector<std::string> argv{TALLYFERN_BRIDGE_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -45,9 +45,10 @@ TEST_F(BridgeProcessTest, RepliesToEachLineWithTheSameId) {
     const json ids[] = {7, "abc", {{"k", {1, "x"}}}, nullptr, 1.5, json::array({1, 2})};
     for (const auto& id : ids) {
         SCOPED_TRACE(id.dump());
-        const json reply = request(
-            bridge, {{"id", id}, {"cmd", "db_first"},
-                     {"args", {{"sql", "SELECT ? AS echoed"}, {"params", {"hi"}}}}});
+        const json reply =
+            request(bridge, {{"id", id},
+                             {"cmd", "db_first"},
+                             {"args", {{"sql", "SELECT ? AS echoed"}, {"params", {"hi"}}}}});
         EXPECT_EQ(reply, (json{{"id", id}, {"ok", {{"echoed", "hi"}}}}));
     }
     EXPECT_EQ(bridge.wait(), 0);
@@ -55,8 +56,9 @@ TEST_F(BridgeProcessTest, RepliesToEachLineWithTheSameId) {
 
 TEST_F(BridgeProcessTest, BadLinesGetErrorsAndLoseNothing) {
     ChildProcess bridge = start({db_path()});
-    ASSERT_EQ(request(bridge, {{"id", 1}, {"cmd", "db_exec"}, {"args", {{"sql", "CREATE TABLE t(x)"}}}}),
-              (json{{"id", 1}, {"ok", nullptr}}));
+    ASSERT_EQ(
+        request(bridge, {{"id", 1}, {"cmd", "db_exec"}, {"args", {{"sql", "CREATE TABLE t(x)"}}}}),
+        (json{{"id", 1}, {"ok", nullptr}}));
 
     for (const char* line : {"garbage", "[]", R"({"cmd": "db_begin"})", R"({"id": 3, "cmd": 7})",
                              R"({"id": 4, "cmd": "db_begin", "args": "x"})"}) {
@@ -78,7 +80,8 @@ TEST_F(BridgeProcessTest, BadLinesGetErrorsAndLoseNothing) {
                      "allowed"}}));
 
     // "args" may be left out; a last line without a newline is still answered.
-    bridge.write_input(R"({"id": 6, "cmd": "db_all", "args": {"sql": "SELECT count(*) AS n FROM t", "params": []}})");
+    bridge.write_input(
+        R"({"id": 6, "cmd": "db_all", "args": {"sql": "SELECT count(*) AS n FROM t", "params": []}})");
     bridge.close_input();
     EXPECT_EQ(next_reply(bridge), (json{{"id", 6}, {"ok", {{{"n", 0}}}}}));
     EXPECT_EQ(bridge.read_rest_of_output(), "");
@@ -89,8 +92,9 @@ TEST_F(BridgeProcessTest, ManyLinesPipedAtOnceAreAllAnsweredBeforeExit) {
     constexpr int kLines = 500;
     {
         ChildProcess bridge = start({db_path()});
-        ASSERT_EQ(request(bridge,
-                          {{"id", "setup"}, {"cmd", "db_exec"}, {"args", {{"sql", "CREATE TABLE t(x)"}}}}),
+        ASSERT_EQ(request(bridge, {{"id", "setup"},
+                                   {"cmd", "db_exec"},
+                                   {"args", {{"sql", "CREATE TABLE t(x)"}}}}),
                   (json{{"id", "setup"}, {"ok", nullptr}}));
         // Written from another thread: the replies must be read while the input is still going.
         std::thread writer([&bridge] {

@@ -46,7 +46,8 @@ TEST(ParseRequestLine, RejectsLinesThatAreNoRequest) {
         {R"({"cmd": "db_begin"})", R"(invalid request: missing "id")"},
         {R"({"id": 1})", R"(invalid request: missing "cmd")"},
         {R"({"id": 1, "cmd": 5})", R"(invalid request: "cmd" must be text)"},
-        {R"({"id": 1, "cmd": "db_begin", "args": []})", R"(invalid request: "args" must be an object)"},
+        {R"({"id": 1, "cmd": "db_begin", "args": []})",
+         R"(invalid request: "args" must be an object)"},
         {R"({"id": 1, "cmd": "db_begin", "args": null})",
          R"(invalid request: "args" must be an object)"},
     };
@@ -57,9 +58,11 @@ TEST(ParseRequestLine, RejectsLinesThatAreNoRequest) {
 }
 
 TEST(FormatReplyLine, WritesOneLineWithIdFirst) {
-    EXPECT_EQ(format_reply_line(json("a"), json{{"changes", 2}}), "{\"id\":\"a\",\"ok\":{\"changes\":2}}\n");
+    EXPECT_EQ(format_reply_line(json("a"), json{{"changes", 2}}),
+              "{\"id\":\"a\",\"ok\":{\"changes\":2}}\n");
     EXPECT_EQ(format_reply_line(nullptr, Error{"bad"}), "{\"id\":null,\"err\":\"bad\"}\n");
-    EXPECT_EQ(format_reply_line(json(1), json("line\nbreak")), "{\"id\":1,\"ok\":\"line\\nbreak\"}\n");
+    EXPECT_EQ(format_reply_line(json(1), json("line\nbreak")),
+              "{\"id\":1,\"ok\":\"line\\nbreak\"}\n");
     // Invalid UTF-8 is replaced rather than breaking the output.
     EXPECT_EQ(format_reply_line(json(1), Error{"x\xFF"}), "{\"id\":1,\"err\":\"x\xEF\xBF\xBD\"}\n");
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 // A spawned program with pipes on its standard input, output and error.
 class ChildProcess {
-public:
+  public:
     explicit ChildProcess(const std::vector<std::string>& argv);
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -24,7 +25,7 @@ public:
     // Closes standard input if still open and waits; the exit status, or -1 if killed.
     int wait();
 
-private:
+  private:
     bool fill_buffer();
 
     pid_t pid_ = -1;

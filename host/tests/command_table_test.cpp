@@ -17,7 +17,7 @@ TEST(CommandTable, UnknownCommandIsNamedInTheError) {
     EXPECT_EQ(error_text(table.call("n\xFF", json::object())), "unknown command: n\xEF\xBF\xBD");
 }
 
-TEST(CommandTable, HandlerSeesOnlyArgumentsThatMatchItsSpecs) {
+TEST(CommandTable, HandlerRunsOnlyWhenRequiredArgumentsAreThere) {
     CommandTable table;
     int runs = 0;
     table.add("take", {{"name", ArgKind::text}, {"items", ArgKind::array}},
@@ -52,13 +52,13 @@ TEST(CommandTable, HandlerSeesOnlyArgumentsThatMatchItsSpecs) {
 
 TEST(CommandTable, ExceptionFromHandlerBecomesAnErrorReply) {
     CommandTable table;
-    table.add("std_failure", {}, [](const json&) -> CommandResult {
-        throw std::runtime_error("kaput");
-    });
+    table.add("std_failure", {},
+              [](const json&) -> CommandResult { throw std::runtime_error("kaput"); });
     table.add("odd_failure", {}, [](const json&) -> CommandResult { throw 42; });
     EXPECT_EQ(error_text(table.call("std_failure", json::object())),
               "internal error in std_failure: kaput");
-    EXPECT_EQ(error_text(table.call("odd_failure", json::object())), "internal error in odd_failure");
+    EXPECT_EQ(error_text(table.call("odd_failure", json::object())),
+              "internal error in odd_failure");
 }
 
 TEST(CommandTable, RegisteringANameTwiceIsRefused) {

@@ -21,7 +21,7 @@ Db open_or_throw(const std::string& path) {
 }
 
 class DbCommandsTest : public testing::Test {
-protected:
+  protected:
     DbCommandsTest() { register_db_commands(table, state); }
 
     CommandResult call(std::string_view name, std::string_view args) {
@@ -50,7 +50,8 @@ TEST_F(DbCommandsTest, EachCommandRepliesWithItsResultShape) {
          R"~({"changes":3})~"},
         {"db_run", R"~({"sql": "UPDATE t SET x = 0 WHERE x > 99", "params": []})~",
          R"~({"changes":0})~"},
-        {"db_all", R"~({"sql": "SELECT x FROM t", "params": []})~", R"~([{"x":3},{"x":1},{"x":2}])~"},
+        {"db_all", R"~({"sql": "SELECT x FROM t", "params": []})~",
+         R"~([{"x":3},{"x":1},{"x":2}])~"},
         {"db_first", R"~({"sql": "SELECT x FROM t", "params": []})~", R"~({"x":3})~"},
         {"db_first", R"~({"sql": "SELECT x FROM t WHERE x > ?", "params": [5]})~", "null"},
         {"db_begin", "{}", "null"},
@@ -68,8 +69,9 @@ TEST_F(DbCommandsTest, EachCommandRepliesWithItsResultShape) {
 }
 
 TEST_F(DbCommandsTest, FirstStillConvertsEveryRow) {
-    ASSERT_TRUE(call("db_exec", R"~({"sql": "CREATE TABLE t(v); INSERT INTO t VALUES (1), (x'00')"})~")
-                    .ok());
+    ASSERT_TRUE(
+        call("db_exec", R"~({"sql": "CREATE TABLE t(v); INSERT INTO t VALUES (1), (x'00')"})~")
+            .ok());
     EXPECT_EQ(reply("db_first", R"~({"sql": "SELECT v FROM t", "params": []})~"),
               "err: blob values are not supported");
 }
@@ -129,16 +131,19 @@ TEST_F(DbCommandsTest, CommandsFromManyThreadsAllTakeEffect) {
         WorkerPool pool(8);
         for (int i = 0; i < kInserts; ++i) {
             pool.post([&, i] {
-                const json args = {{"sql", "INSERT INTO t VALUES (?)"}, {"params", json::array({i})}};
+                const json args = {{"sql", "INSERT INTO t VALUES (?)"},
+                                   {"params", json::array({i})}};
                 if (!table.call("db_run", args).ok()) ++failures;
-                const json read = {{"sql", "SELECT count(*) AS n FROM t"}, {"params", json::array()}};
+                const json read = {{"sql", "SELECT count(*) AS n FROM t"},
+                                   {"params", json::array()}};
                 if (!table.call("db_first", read).ok()) ++failures;
             });
         }
     }
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(reply("db_first", R"~({"sql": "SELECT count(DISTINCT x) AS n FROM t", "params": []})~"),
-              R"~({"n":400})~");
+    EXPECT_EQ(
+        reply("db_first", R"~({"sql": "SELECT count(DISTINCT x) AS n FROM t", "params": []})~"),
+        R"~({"n":400})~");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ Db open_or_throw(const std::string& path) {
 }
 
 class DbTest : public testing::Test {
-protected:
+  protected:
     json query(std::string_view sql, std::string_view params = "[]") {
         auto rows = db.all(sql, parse_params(params));
         if (!rows.ok()) {
@@ -83,8 +83,7 @@ TEST_F(DbTest, ParametersBindByTheirJsonKind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.param);
-        const json rows =
-            query("SELECT typeof(?1) AS type, ?1 AS value", "["s + c.param + "]");
+        const json rows = query("SELECT typeof(?1) AS type, ?1 AS value", "["s + c.param + "]");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0]["type"], c.type);
         EXPECT_EQ(rows[0]["value"].dump(), c.value);
@@ -126,8 +125,11 @@ TEST_F(DbTest, RowsBecomeObjectsWithMembersInByteOrderOfNames) {
         {R"(SELECT 1 AS b, 2 AS a, 3 AS "Z", 4 AS "é", 5 AS "_")",
          R"([{"Z":3,"_":5,"a":2,"b":1,"é":4}])"},
         {"SELECT 1 AS a, 2 AS a", R"([{"a":2}])"},
-        {"SELECT NULL AS n, 0.25 AS r, 'x' AS t, 2.0 AS w", R"([{"n":null,"r":0.25,"t":"x","w":2.0}])"},
-        {"SELECT CAST(x'ff61' AS TEXT) AS s", "[{\"s\":\"\xEF\xBF\xBD" "a\"}]"},
+        {"SELECT NULL AS n, 0.25 AS r, 'x' AS t, 2.0 AS w",
+         R"([{"n":null,"r":0.25,"t":"x","w":2.0}])"},
+        {"SELECT CAST(x'ff61' AS TEXT) AS s",
+         "[{\"s\":\"\xEF\xBF\xBD"
+         "a\"}]"},
         {"SELECT 1 AS \"\xFF\"", "[{\"\xEF\xBF\xBD\":1}]"},
         {"SELECT column1 AS v FROM (VALUES (3), (1), (2))", R"([{"v":3},{"v":1},{"v":2}])"},
         {"SELECT 1 AS v WHERE 0", "[]"},

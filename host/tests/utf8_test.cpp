@@ -16,10 +16,14 @@ TEST(ToValidUtf8, KeepsWellFormedTextAndReplacesEachMaximalInvalidSubpart) {
         {"plain ascii", "plain ascii"},
         {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
-        {"\xFF" "a", r + "a"},
+        {"\xFF"
+         "a",
+         r + "a"},
         {"\x80", r},
-        {"\xE2\x82", r},            // truncated sequence at the end
-        {"\xE2\x82" "a", r + "a"},  // truncated sequence before ASCII
+        {"\xE2\x82", r},  // truncated sequence at the end
+        {"\xE2\x82"
+         "a",
+         r + "a"},  // truncated sequence before ASCII
         {"\xF0\x9F\x98", r},
         {"\xC0\xAF", r + r},                  // overlong
         {"\xE0\x80\x80", r + r + r},          // overlong

@@ -141,7 +141,10 @@ describe("field validation", () => {
 
   it("sizes page content in code units and its JSON form", () => {
     const content = (value: string) =>
-      recordAfter("page", [change("page", "x", "content", value, at(10))])?.content;
+      stateOf([
+        change("page", "x", "title", "T", at(1)),
+        change("page", "x", "content", value, at(2)),
+      ]).pages.get("x")?.content;
     expect(content("a".repeat(1_000_000))).toHaveLength(1_000_000);
     // 1,000,000 code units, but six each once escaped as JSON.
     expect(content("\u0001".repeat(1_000_000))).toBe("");

@@ -50,7 +50,7 @@ describe("effective parents", () => {
     ["orphan", null, "under a missing parent"],
     ["x", "y", "under a deleted parent"],
     ["y", "z", "under an archived parent"],
-  ])("%s has effective parent %s (%s)", (id, expected) => {
+  ] as [string, string | null, string][])("%s has effective parent %s (%s)", (id, expected) => {
     expect(parentOf(state, id)).toBe(expected);
   });
 

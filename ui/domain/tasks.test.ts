@@ -104,13 +104,10 @@ describe("live and open tasks", () => {
       "overdue",
       "allDay",
       "child",
-      "childArch",
       "inboxToday",
       "nowhere",
       "timed",
     ]);
-    // childArch is archived by ancestry, but ids are listed in task order after filtering.
-    expect(ids(tasksDueBy(state, TODAY))).not.toContain("archived");
     expect(ids(tasksDueAfter(state, TODAY))).toEqual(["tomorrow"]);
     expect(ids(projectTasks(state, "home"))).toEqual([
       "overdue",

@@ -1,0 +1,53 @@
+import { describe, expect, it } from "vitest";
+import type { Change } from "../core/change";
+import { batchChanges, requestTimeLimitMs } from "./batch";
+
+const change = (n: number, value: Change["value"] = "x"): Change => ({
+  entity: "task",
+  id: `t${n}`,
+  field: "title",
+  value,
+  hlc: `${String(n).padStart(13, "0")}-0000-node`,
+});
+
+describe("batchChanges", () => {
+  it("makes one empty batch when there is nothing to push, so a run still pulls", () => {
+    expect(batchChanges([])).toEqual([[]]);
+  });
+
+  it("closes batches at 500 changes", () => {
+    const sizes = batchChanges(Array.from({ length: 1200 }, (_, i) => change(i))).map(
+      (b) => b.length,
+    );
+    expect(sizes).toEqual([500, 500, 200]);
+  });
+
+  it("closes batches before 4 MiB and lets an oversized change travel alone", () => {
+    // 2001+ characters are measured in UTF-8; "é" is 2 bytes
+    const big = (n: number) => change(n, "é".repeat(700_000)); // ~1.4 MB each
+    const batches = batchChanges([big(1), big(2), big(3), change(4), big(5)]);
+    expect(batches.map((b) => b.map((c) => c.id))).toEqual([["t1", "t2"], ["t3", "t4", "t5"]]);
+
+    const huge = change(9, "x".repeat(5_000_000));
+    expect(batchChanges([change(1), huge, change(2)]).map((b) => b.length)).toEqual([1, 1, 1]);
+  });
+
+  it("estimates short changes at 3 bytes a character", () => {
+    const short = Array.from({ length: 500 }, (_, i) => change(i, "y".repeat(1900)));
+    // ~1980 characters of JSON each, counted as ~5.9 kB: the 500 cap closes first
+    expect(batchChanges(short)).toHaveLength(1);
+    const longer = Array.from({ length: 800 }, (_, i) => change(i, "y".repeat(1900)));
+    expect(batchChanges(longer).map((b) => b.length)).toEqual([500, 300]);
+  });
+});
+
+describe("requestTimeLimitMs", () => {
+  it.each([
+    ["", 30000],
+    ["x".repeat(100_000), 30000 + 3000],
+    ["x".repeat(100_001), 30000 + 1001],
+    ["é".repeat(1_000_000), 30000 + 20000],
+  ])("for a body of %#", (body, limit) => {
+    expect(requestTimeLimitMs(body)).toBe(limit);
+  });
+});

@@ -1,0 +1,49 @@
+// The body of one sync run as the store starts it: connection check, full
+// resync, the exchange, and what the user is told.
+
+import type { ChangeLog } from "../core/changeLog";
+import type { HlcClock } from "../core/hlc";
+import type { HostInvoker } from "../core/hostInvoker";
+import { syncConnection } from "./connection";
+import type { HttpFetch } from "./httpFetch";
+import { syncOnce, SyncRejectedError } from "./syncOnce";
+
+export const NO_CONNECTION_MESSAGE = "Set the server URL and token in Settings to sync.";
+
+export interface SyncRunContext {
+  /** The open database, or null before it is open. */
+  opened(): { log: ChangeLog; clock: HlcClock } | null;
+  invoke: HostInvoker;
+  httpFetch: HttpFetch;
+  setSyncing(syncing: boolean): void;
+  /** Reads and clears the full-resync flag. */
+  takeFullResync(): boolean;
+  setMessage(message: string | null): void;
+  reload(): Promise<void>;
+}
+
+export async function runSync(context: SyncRunContext, manual: boolean): Promise<void> {
+  const opened = context.opened();
+  if (!opened) return;
+  context.setSyncing(true);
+  try {
+    if (context.takeFullResync()) await opened.log.resetSync();
+    const connection = await syncConnection(opened.log, context.invoke);
+    if (!connection) {
+      if (manual) context.setMessage(NO_CONNECTION_MESSAGE);
+      return;
+    }
+    try {
+      await syncOnce(opened.log, connection, context.httpFetch, opened.clock);
+    } catch (error) {
+      if (!(error instanceof SyncRejectedError)) throw error;
+      await context.reload();
+      context.setMessage(error.message);
+      return;
+    }
+    context.setMessage(null);
+    await context.reload();
+  } finally {
+    context.setSyncing(false);
+  }
+}
