@@ -38,15 +38,21 @@ describe("materializer", () => {
     { iterations: 10, warmupIterations: 2 },
   );
 
-  const folding = new Materializer();
-  folding.add(fixture.log);
-  folding.state();
+  const cachedMaterializer = () => {
+    const materializer = new Materializer();
+    materializer.add(fixture.log);
+    materializer.state();
+    return materializer;
+  };
+  const folding = cachedMaterializer();
   bench("fold one addTask batch (add)", () => {
     folding.add(fixture.nextTaskBatch());
   });
+  // The store's reload after an edit: the fold plus the new state, which copies the tasks map.
+  const reloading = cachedMaterializer();
   bench("fold one addTask batch (add + state)", () => {
-    folding.add(fixture.nextTaskBatch());
-    folding.state();
+    reloading.add(fixture.nextTaskBatch());
+    reloading.state();
   });
 });
 

@@ -130,14 +130,17 @@ export function buildFixture(): Fixture {
             ...(timed && random.chance(0.5)
               ? { endTime: `${String(start + 1).padStart(2, "0")}:30` }
               : {}),
-            recurrence: random.chance(0.1) ? { unit: "week", interval: 1, fromCompletion: false } : null,
+            recurrence: random.chance(0.1)
+              ? { unit: "week", interval: 1, fromCompletion: false }
+              : null,
           }
         : null,
       completedAt: null,
       createdAt: iso(now),
       deleted: false,
     };
-    if (projectId !== null && random.chance(0.3)) fields.sectionId = random.pick(sectionsOf.get(projectId) ?? []);
+    if (projectId !== null && random.chance(0.3))
+      fields.sectionId = random.pick(sectionsOf.get(projectId) ?? []);
     if (random.chance(0.2)) fields.description = `Details for task ${n}: ${random.pick(WORDS)}.`;
     return [id("task", n), fields];
   };
@@ -162,8 +165,12 @@ export function buildFixture(): Fixture {
     } else {
       const taskId = random.pick(taskIds);
       if (roll < 0.35) write("task", random.pick(pastDue), { completedAt: iso(now) });
-      else if (roll < 0.55) write("task", taskId, { due: { date: dayOffset(random.int(90) - 20), time: null, recurrence: null } });
-      else if (roll < 0.7) write("task", taskId, { title: `${random.pick(WORDS)} again ${log.length}` });
+      else if (roll < 0.55)
+        write("task", taskId, {
+          due: { date: dayOffset(random.int(90) - 20), time: null, recurrence: null },
+        });
+      else if (roll < 0.7)
+        write("task", taskId, { title: `${random.pick(WORDS)} again ${log.length}` });
       else if (roll < 0.8) write("task", taskId, { priority: 1 + random.int(4) });
       else if (roll < 0.86) write("task", taskId, { completedAt: null });
       else if (roll < 0.9) write("task", taskId, { deleted: true });
@@ -181,7 +188,11 @@ export function buildFixture(): Fixture {
     nextTaskBatch() {
       const [taskId, fields] = addTask(next++, 0);
       const batch: Change[] = [];
-      for (const [field, value] of Object.entries({ ...fields, sectionId: null, description: "New" })) {
+      for (const [field, value] of Object.entries({
+        ...fields,
+        sectionId: null,
+        description: "New",
+      })) {
         batch.push({ entity: "task", id: taskId, field, value, hlc: clock.tick() });
       }
       return batch;

@@ -11,20 +11,24 @@ function heapUsedMiB(): number {
   return process.memoryUsage().heapUsed / 2 ** 20;
 }
 
-const base = heapUsedMiB();
-let log = buildFixture().log;
-const withLog = heapUsedMiB();
-const materializer = new Materializer();
-materializer.add(log);
-const state = materializer.state();
-const logSize = log.length;
 // The change log hands over a fresh list on every read; only the materializer keeps anything.
-log = [];
+function materialiseFreshLog() {
+  const log = buildFixture().log;
+  const withLog = heapUsedMiB();
+  const materializer = new Materializer();
+  materializer.add(log);
+  materializer.state();
+  return { materializer, withLog, changes: log.length };
+}
+
+const base = heapUsedMiB();
+const { materializer, withLog, changes } = materialiseFreshLog();
 const retained = heapUsedMiB();
+const state = materializer.state();
 
 console.log(
   collect
-    ? `${logSize} changes: the log as read takes ${(withLog - base).toFixed(1)} MiB; ` +
+    ? `${changes} changes: the log as read takes ${(withLog - base).toFixed(1)} MiB; ` +
         `the materializer with its state keeps ${(retained - base).toFixed(1)} MiB ` +
         `(${state.tasks.size} tasks, ${state.projects.size} projects, ${state.pages.size} pages)`
     : "Heap figures need --execArgv=--expose-gc",

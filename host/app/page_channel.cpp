@@ -8,9 +8,15 @@ namespace tallyfern {
 
 namespace {
 
+PageReply to_reply(const TextResult& result) {
+    if (result.ok()) return {true, result.value().text};
+    return {false, result.error()};
+}
+
 PageReply to_reply(const CommandResult& result) {
     if (result.ok()) {
-        return {true, result.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+        return {true,
+                result.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
     }
     return {false, result.error()};
 }
@@ -38,12 +44,12 @@ void PageChannel::receive(const std::string& message, ReplyCallback reply) {
         reply(to_reply(it->second(args)));
         return;
     }
-    workers_.post([this, name = std::move(name), args = std::move(args),
-                   reply = std::move(reply)]() mutable {
-        PageReply answer = to_reply(commands_.call(name, args));
-        platform::post_to_main_thread(
-            [reply = std::move(reply), answer = std::move(answer)] { reply(answer); });
-    });
+    workers_.post(
+        [this, name = std::move(name), args = std::move(args), reply = std::move(reply)]() mutable {
+            PageReply answer = to_reply(commands_.call_text(name, args));
+            platform::post_to_main_thread(
+                [reply = std::move(reply), answer = std::move(answer)] { reply(answer); });
+        });
 }
 
 }  // namespace tallyfern

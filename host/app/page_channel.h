@@ -4,9 +4,8 @@
 
 #include <functional>
 #include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "command_table.h"
 #include "worker_pool.h"
@@ -24,7 +23,7 @@ using ReplyCallback = std::function<void(const PageReply&)>;
 using MainThreadCommand = std::function<CommandResult(const nlohmann::json& args)>;
 
 class PageChannel {
-public:
+  public:
     PageChannel(const CommandTable& commands, WorkerPool& workers);
 
     void add_main_thread_command(const std::string& name, MainThreadCommand command);
@@ -32,7 +31,7 @@ public:
     // Called on the main thread; `reply` is called on the main thread, exactly once.
     void receive(const std::string& message, ReplyCallback reply);
 
-private:
+  private:
     const CommandTable& commands_;
     WorkerPool& workers_;
     std::map<std::string, MainThreadCommand> main_thread_commands_;

@@ -29,10 +29,10 @@ Result<BridgeRequest> parse_request_line(std::string_view line) {
     return BridgeRequest{std::move(*id), cmd->get<std::string>(), std::move(args)};
 }
 
-std::string format_reply_line(const json& id, const CommandResult& result) {
+std::string format_reply_line(const json& id, const TextResult& result) {
     std::string line = "{\"id\":" + to_text(id);
     if (result.ok()) {
-        line += ",\"ok\":" + to_text(result.value());
+        line += ",\"ok\":" + result.value().text;
     } else {
         line += ",\"err\":" + to_text(json(result.error()));
     }

@@ -17,4 +17,4 @@ struct BridgeRequest {
 Result<BridgeRequest> parse_request_line(std::string_view line);
 
 // The reply line, newline included: {"id":…,"ok":…} or {"id":…,"err":"…"}.
-std::string format_reply_line(const nlohmann::json& id, const CommandResult& result);
+std::string format_reply_line(const nlohmann::json& id, const TextResult& result);

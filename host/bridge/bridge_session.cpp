@@ -24,7 +24,7 @@ void serve_lines(std::istream& in, std::ostream& out, const CommandTable& table,
             continue;
         }
         pool.post([&table, &write_line, request = std::move(request.value())] {
-            write_line(format_reply_line(request.id, table.call(request.cmd, request.args)));
+            write_line(format_reply_line(request.id, table.call_text(request.cmd, request.args)));
         });
     }
 }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 #include "utf8.h"
 
@@ -45,13 +46,22 @@ std::optional<std::string> argument_problem(const std::vector<RequiredArg>& requ
 
 }  // namespace
 
-void CommandTable::add(std::string name, std::vector<RequiredArg> args, CommandHandler handler) {
-    const auto [entry, added] =
-        commands_.try_emplace(std::move(name), Command{std::move(args), std::move(handler)});
+void CommandTable::insert(std::string name, Command command) {
+    const auto [entry, added] = commands_.try_emplace(std::move(name), std::move(command));
     if (!added) throw std::logic_error("command registered twice: " + entry->first);
 }
 
-CommandResult CommandTable::call(std::string_view name, const json& args) const {
+void CommandTable::add(std::string name, std::vector<RequiredArg> args, CommandHandler handler) {
+    insert(std::move(name), Command{std::move(args), std::move(handler)});
+}
+
+void CommandTable::add_text(std::string name, std::vector<RequiredArg> args, TextHandler handler) {
+    insert(std::move(name), Command{std::move(args), std::move(handler)});
+}
+
+// Looks the command up, checks its arguments, runs it and converts its reply to `Reply`.
+template <class Reply, class Convert>
+Reply CommandTable::dispatch(std::string_view name, const json& args, Convert convert) const {
     const auto found = commands_.find(name);
     if (found == commands_.end()) return Error{"unknown command: " + to_valid_utf8(name)};
     const auto& [command_name, command] = *found;
@@ -59,10 +69,34 @@ CommandResult CommandTable::call(std::string_view name, const json& args) const 
         return Error{"invalid arguments for " + command_name + ": " + *problem};
     }
     try {
-        return command.handler(args);
+        return std::visit([&](const auto& handler) { return convert(handler(args)); },
+                          command.handler);
     } catch (const std::exception& failure) {
         return Error{"internal error in " + command_name + ": " + to_valid_utf8(failure.what())};
     } catch (...) {
         return Error{"internal error in " + command_name};
     }
+}
+
+CommandResult CommandTable::call(std::string_view name, const json& args) const {
+    return dispatch<CommandResult>(name, args, [](auto&& reply) -> CommandResult {
+        if constexpr (std::is_same_v<std::decay_t<decltype(reply)>, CommandResult>) {
+            return std::move(reply);
+        } else {
+            if (!reply.ok()) return Error{reply.error()};
+            return json::parse(reply.value().text);
+        }
+    });
+}
+
+TextResult CommandTable::call_text(std::string_view name, const json& args) const {
+    return dispatch<TextResult>(name, args, [](auto&& reply) -> TextResult {
+        if constexpr (std::is_same_v<std::decay_t<decltype(reply)>, TextResult>) {
+            return std::move(reply);
+        } else {
+            if (!reply.ok()) return Error{reply.error()};
+            // Replacing bad UTF-8 keeps the output valid JSON and keeps dump from throwing.
+            return JsonText{reply.value().dump(-1, ' ', false, json::error_handler_t::replace)};
+        }
+    });
 }

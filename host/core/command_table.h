@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "result.h"
@@ -12,6 +13,13 @@
 // A command answers with one JSON value or fails with one plain error string.
 using CommandResult = Result<nlohmann::json>;
 using CommandHandler = std::function<CommandResult(const nlohmann::json& args)>;
+
+// A reply already written as JSON text: large results skip building a JSON tree.
+struct JsonText {
+    std::string text;
+};
+using TextResult = Result<JsonText>;
+using TextHandler = std::function<TextResult(const nlohmann::json& args)>;
 
 enum class ArgKind { text, array };
 
@@ -26,17 +34,24 @@ class CommandTable {
   public:
     // Registering the same name twice is a programming error and throws std::logic_error.
     void add(std::string name, std::vector<RequiredArg> args, CommandHandler handler);
+    void add_text(std::string name, std::vector<RequiredArg> args, TextHandler handler);
 
     // `args` must be a JSON object holding the command's arguments; the handler runs only when
     // each required one is there with the right kind. An exception escaping a handler becomes an
     // "internal error" reply.
     CommandResult call(std::string_view name, const nlohmann::json& args) const;
+    // The same call with the reply as JSON text, as the transports send it.
+    TextResult call_text(std::string_view name, const nlohmann::json& args) const;
 
   private:
     struct Command {
         std::vector<RequiredArg> args;
-        CommandHandler handler;
+        std::variant<CommandHandler, TextHandler> handler;
     };
+
+    template <class Reply, class Convert>
+    Reply dispatch(std::string_view name, const nlohmann::json& args, Convert convert) const;
+    void insert(std::string name, Command command);
 
     std::map<std::string, Command, std::less<>> commands_;
 };

@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "json_text.h"
 #include "sql_params.h"
 #include "utf8.h"
 
@@ -104,50 +106,72 @@ Result<Statement> prepare_bound(sqlite3* connection, std::string_view sql,
     return statement;
 }
 
-Result<std::vector<std::string>> column_names(sqlite3* connection, sqlite3_stmt* statement) {
-    std::vector<std::string> names;
+// Result columns in the order a row object lists its members: by name, byte order. Of
+// columns sharing a name only the last is kept, since its value wins.
+struct RowMember {
+    std::string key;  // the name as JSON text, quotes included
+    int column;
+};
+
+Result<std::vector<RowMember>> row_members(sqlite3* connection, sqlite3_stmt* statement) {
+    std::map<std::string, int> last_column_of;
     const int count = sqlite3_column_count(statement);
     for (int i = 0; i < count; ++i) {
         const char* name = sqlite3_column_name(statement, i);
         if (name == nullptr) return sql_error(connection);
-        names.push_back(to_valid_utf8(name));
+        last_column_of[to_valid_utf8(name)] = i;
     }
-    return names;
+    std::vector<RowMember> members;
+    for (const auto& [name, column] : last_column_of) {
+        std::string key;
+        append_json_string(key, name);
+        members.push_back({std::move(key), column});
+    }
+    return members;
 }
 
-Result<json> column_value(sqlite3* connection, sqlite3_stmt* statement, int column) {
+Status append_column_value(std::string& out, sqlite3* connection, sqlite3_stmt* statement,
+                           int column) {
     switch (sqlite3_column_type(statement, column)) {
         case SQLITE_NULL:
-            return json(nullptr);
+            out += "null";
+            return Done{};
         case SQLITE_INTEGER:
-            return json(static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
+            append_json_integer(out, sqlite3_column_int64(statement, column));
+            return Done{};
         case SQLITE_FLOAT: {
             const double value = sqlite3_column_double(statement, column);
             if (!std::isfinite(value)) return Error{"non-finite REAL value"};
-            return json(value);
+            append_json_real(out, value);
+            return Done{};
         }
         case SQLITE_TEXT: {
             const auto* text =
                 reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
             if (text == nullptr) return sql_error(connection);
             const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-            return json(to_valid_utf8({text, size}));
+            append_json_string(out, {text, size});
+            return Done{};
         }
         default:
             return Error{"blob values are not supported"};
     }
 }
 
-Result<json> read_row(sqlite3* connection, sqlite3_stmt* statement,
-                      const std::vector<std::string>& names) {
-    json::object_t row;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        auto value = column_value(connection, statement, static_cast<int>(i));
-        if (!value.ok()) return value;
-        // A later column of the same name wins.
-        row.insert_or_assign(names[i], std::move(value.value()));
+Status append_row(std::string& out, sqlite3* connection, sqlite3_stmt* statement,
+                  const std::vector<RowMember>& members) {
+    out += '{';
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i > 0) out += ',';
+        out += members[i].key;
+        out += ':';
+        if (auto value = append_column_value(out, connection, statement, members[i].column);
+            !value.ok()) {
+            return value;
+        }
     }
-    return json(std::move(row));
+    out += '}';
+    return Done{};
 }
 
 }  // namespace
@@ -192,21 +216,40 @@ Result<std::int64_t> Db::run(std::string_view sql, const Params& params) {
     return static_cast<std::int64_t>(sqlite3_changes64(connection_));
 }
 
-Result<Db::Rows> Db::all(std::string_view sql, const Params& params) {
+Result<std::string> Db::rows_json(std::string_view sql, const Params& params, Rows wanted) {
     auto prepared = prepare_bound(connection_, sql, params);
     if (!prepared.ok()) return Error{prepared.error()};
     sqlite3_stmt* statement = prepared.value().get();
-    auto names = column_names(connection_, statement);
-    if (!names.ok()) return Error{names.error()};
-    Rows rows;
-    for (;;) {
+    auto members = row_members(connection_, statement);
+    if (!members.ok()) return Error{members.error()};
+
+    std::string out = wanted == Rows::all ? "[" : "null";
+    std::string skipped;  // later rows of a first-row query are still converted, then dropped
+    for (std::size_t count = 0;; ++count) {
         const int rc = sqlite3_step(statement);
-        if (rc == SQLITE_DONE) return rows;
+        if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) return sql_error(connection_);
-        auto row = read_row(connection_, statement, names.value());
-        if (!row.ok()) return Error{row.error()};
-        rows.push_back(std::move(row.value()));
+        std::string* target = &out;
+        if (wanted == Rows::all) {
+            if (count > 0) out += ',';
+        } else if (count == 0) {
+            out.clear();
+        } else {
+            skipped.clear();
+            target = &skipped;
+        }
+        if (auto row = append_row(*target, connection_, statement, members.value()); !row.ok()) {
+            return Error{row.error()};
+        }
     }
+    if (wanted == Rows::all) out += ']';
+    return out;
+}
+
+Result<Db::RowList> Db::all(std::string_view sql, const Params& params) {
+    auto text = rows_json(sql, params, Rows::all);
+    if (!text.ok()) return Error{text.error()};
+    return nlohmann::json::parse(text.value()).get<RowList>();
 }
 
 Status Db::exec(std::string_view sql) {

@@ -19,7 +19,8 @@ inline constexpr std::string_view kLockPoisoned = "database lock poisoned";
 class Db {
   public:
     using Params = nlohmann::json::array_t;
-    using Rows = nlohmann::json::array_t;
+    using RowList = nlohmann::json::array_t;
+    enum class Rows { all, first };
 
     // Opens (creating if needed) the file or URI at `path` in write-ahead-log mode.
     static Result<Db> open(const std::string& path);
@@ -32,8 +33,12 @@ class Db {
 
     // Runs one statement that must not return rows; yields the number of rows it changed.
     Result<std::int64_t> run(std::string_view sql, const Params& params);
-    // Runs one query to the end; yields every row as a JSON object keyed by column name.
-    Result<Rows> all(std::string_view sql, const Params& params);
+    // Runs one query to the end and writes its rows as JSON text: an array of objects keyed
+    // by column name, or for `Rows::first` the first object or null. Every row is converted,
+    // so a bad later row fails the call either way.
+    Result<std::string> rows_json(std::string_view sql, const Params& params, Rows wanted);
+    // The rows of `rows_json` as JSON values.
+    Result<RowList> all(std::string_view sql, const Params& params);
     // Runs every statement of `sql` in order, stepping each once; stops at the first failure.
     Status exec(std::string_view sql);
     // Starts a fresh deferred transaction, rolling back any transaction still open.

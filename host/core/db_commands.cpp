@@ -28,6 +28,16 @@ void add_locked(CommandTable& table, std::string name, const std::vector<Require
     });
 }
 
+void add_rows_query(CommandTable& table, std::string name, DbState& state, Db::Rows wanted) {
+    table.add_text(std::move(name), kStatementArgs, [&state, wanted](const json& args) {
+        return state.with_db([&](Db& db) -> TextResult {
+            auto rows = db.rows_json(sql_of(args), params_of(args), wanted);
+            if (!rows.ok()) return Error{rows.error()};
+            return JsonText{std::move(rows.value())};
+        });
+    });
+}
+
 }  // namespace
 
 void register_db_commands(CommandTable& table, DbState& state) {
@@ -41,21 +51,9 @@ void register_db_commands(CommandTable& table, DbState& state) {
                    return json{{"changes", changes.value()}};
                });
 
-    add_locked(table, "db_all", kStatementArgs, state,
-               [](Db& db, const json& args) -> CommandResult {
-                   auto rows = db.all(sql_of(args), params_of(args));
-                   if (!rows.ok()) return Error{rows.error()};
-                   return json(std::move(rows.value()));
-               });
-
-    // Every row is still read and converted, so a bad later row fails the call.
-    add_locked(table, "db_first", kStatementArgs, state,
-               [](Db& db, const json& args) -> CommandResult {
-                   auto rows = db.all(sql_of(args), params_of(args));
-                   if (!rows.ok()) return Error{rows.error()};
-                   if (rows.value().empty()) return json(nullptr);
-                   return std::move(rows.value().front());
-               });
+    // Rows are written straight to JSON text: a large result never becomes a JSON tree.
+    add_rows_query(table, "db_all", state, Db::Rows::all);
+    add_rows_query(table, "db_first", state, Db::Rows::first);
 
     add_locked(table, "db_begin", kNoArgs, state,
                [](Db& db, const json&) { return null_or_error(db.begin()); });

@@ -33,38 +33,49 @@ bool classify(unsigned char lead, LeadByte& out) {
     return true;
 }
 
+struct Sequence {
+    std::size_t length;  // of the well-formed sequence, or of the maximal invalid subpart
+    bool valid;
+};
+
+Sequence scan(std::string_view bytes, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) return {1, true};
+    LeadByte kind{};
+    if (!classify(lead, kind)) return {1, false};
+    std::size_t length = 1;
+    while (length <= kind.continuations && i + length < bytes.size()) {
+        const auto next = static_cast<unsigned char>(bytes[i + length]);
+        const unsigned char min = length == 1 ? kind.first_min : 0x80;
+        const unsigned char max = length == 1 ? kind.first_max : 0xBF;
+        if (next < min || next > max) break;
+        ++length;
+    }
+    return {length, length == kind.continuations + 1};
+}
+
 }  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Sequence sequence = scan(bytes, i);
+        if (!sequence.valid) return false;
+        i += sequence.length;
+    }
+    return true;
+}
 
 std::string to_valid_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            out += bytes[i++];
-            continue;
-        }
-        LeadByte kind{};
-        if (!classify(lead, kind)) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        std::size_t length = 1;
-        while (length <= kind.continuations && i + length < bytes.size()) {
-            const auto next = static_cast<unsigned char>(bytes[i + length]);
-            const unsigned char min = length == 1 ? kind.first_min : 0x80;
-            const unsigned char max = length == 1 ? kind.first_max : 0xBF;
-            if (next < min || next > max) break;
-            ++length;
-        }
-        if (length == kind.continuations + 1) {
-            out += bytes.substr(i, length);
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Sequence sequence = scan(bytes, i);
+        if (sequence.valid) {
+            out += bytes.substr(i, sequence.length);
         } else {
             out += kReplacement;
         }
-        i += length;
+        i += sequence.length;
     }
     return out;
 }

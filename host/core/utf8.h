@@ -6,3 +6,6 @@
 // Copies `bytes`, replacing every ill-formed UTF-8 sequence (each maximal invalid subpart)
 // with U+FFFD, so the result can always be written as JSON.
 std::string to_valid_utf8(std::string_view bytes);
+
+// True when `bytes` is well-formed UTF-8 throughout.
+bool is_valid_utf8(std::string_view bytes);

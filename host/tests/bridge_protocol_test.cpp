@@ -58,10 +58,10 @@ TEST(ParseRequestLine, RejectsLinesThatAreNoRequest) {
 }
 
 TEST(FormatReplyLine, WritesOneLineWithIdFirst) {
-    EXPECT_EQ(format_reply_line(json("a"), json{{"changes", 2}}),
+    EXPECT_EQ(format_reply_line(json("a"), JsonText{R"({"changes":2})"}),
               "{\"id\":\"a\",\"ok\":{\"changes\":2}}\n");
     EXPECT_EQ(format_reply_line(nullptr, Error{"bad"}), "{\"id\":null,\"err\":\"bad\"}\n");
-    EXPECT_EQ(format_reply_line(json(1), json("line\nbreak")),
+    EXPECT_EQ(format_reply_line(json(1), JsonText{R"("line\nbreak")"}),
               "{\"id\":1,\"ok\":\"line\\nbreak\"}\n");
     // Invalid UTF-8 is replaced rather than breaking the output.
     EXPECT_EQ(format_reply_line(json(1), Error{"x\xFF"}), "{\"id\":1,\"err\":\"x\xEF\xBF\xBD\"}\n");

@@ -26,7 +26,7 @@ function describe(value: unknown): string {
   }
 }
 
-export function isValidHlc(value: unknown): value is string {
+export function isValidHlc(value: unknown): boolean {
   return typeof value === "string" && HLC_PATTERN.test(value);
 }
 
@@ -94,7 +94,7 @@ export async function seedClockFromLog(
 ): Promise<void> {
   let greatest: string | null = null;
   for (const change of await log.all()) {
-    const stamp: unknown = change.hlc;
+    const stamp = change.hlc;
     // Plain text order equals clock order for well-formed stamps.
     if (isValidHlc(stamp) && (greatest === null || stamp > greatest)) greatest = stamp;
   }

@@ -39,6 +39,6 @@ export function projectColor(key: unknown): ProjectColor | undefined {
   return typeof key === "string" ? BY_KEY.get(key) : undefined;
 }
 
-export function isProjectColorKey(value: unknown): value is string {
+export function isProjectColorKey(value: unknown): boolean {
   return projectColor(value) !== undefined;
 }

@@ -1,7 +1,6 @@
 // The form of a stored due value; its meaning and recurrence arithmetic live in ui/dates.
 import type { JsonValue } from "../core/change";
 import { isValidTime } from "../dates/time";
-import type { DueValue } from "../dates/types";
 
 const DATE_KEY_FORM = /^\d{4}-\d{2}-\d{2}$/;
 
@@ -13,7 +12,7 @@ function isPlainObject(value: unknown): value is { [key: string]: JsonValue } {
  * The date is checked for form only; an end time needs a start time before it.
  * Other keys are allowed and kept.
  */
-export function isValidDueValue(value: unknown): value is DueValue | null {
+export function isValidDueValue(value: unknown): boolean {
   if (value === null) return true;
   if (!isPlainObject(value)) return false;
   const { date, time, endTime, recurrence } = value;

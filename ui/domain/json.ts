@@ -10,7 +10,11 @@ const MAX_DEPTH = 32;
  * drops out of an object), non-finite numbers become null. Undefined for what
  * JSON cannot carry (a bigint, a symbol, a cycle).
  */
-export function toJsonValue(value: unknown, depth = 0): JsonValue | undefined {
+export function toJsonValue(value: unknown): JsonValue | undefined {
+  return copy(value, 0);
+}
+
+function copy(value: unknown, depth: number): JsonValue | undefined {
   switch (typeof value) {
     case "string":
     case "boolean":
@@ -29,20 +33,20 @@ export function toJsonValue(value: unknown, depth = 0): JsonValue | undefined {
 }
 
 function copyArray(items: readonly unknown[], depth: number): JsonValue[] | undefined {
-  const copy: JsonValue[] = [];
+  const values: JsonValue[] = [];
   for (const item of items) {
-    const value = typeof item === "function" ? null : toJsonValue(item, depth + 1);
+    const value = typeof item === "function" ? null : copy(item, depth + 1);
     if (value === undefined) return undefined;
-    copy.push(value);
+    values.push(value);
   }
-  return copy;
+  return values;
 }
 
 function copyObject(object: object, depth: number): { [key: string]: JsonValue } | undefined {
   const entries: [string, JsonValue][] = [];
   for (const [key, item] of Object.entries(object)) {
     if (item === undefined || typeof item === "function") continue;
-    const value = toJsonValue(item, depth + 1);
+    const value = copy(item, depth + 1);
     if (value === undefined) return undefined;
     entries.push([key, value]);
   }

@@ -175,6 +175,24 @@ describe("field validation", () => {
     expect(materializer.state().tasks.get("t")).toMatchObject({ id: "t", title: "A" });
   });
 
+  it("skips values that JSON cannot carry, without failing", () => {
+    const cyclic: Record<string, unknown> = { date: "2025-03-01", time: null, recurrence: null };
+    cyclic.recurrence = cyclic;
+    const materializer = new Materializer();
+    materializer.add([
+      change("task", "t", "title", "T", at(1)),
+      change("task", "t", "priority", 2, at(2)),
+      { entity: "task", id: "t", field: "due", value: cyclic, hlc: at(3) },
+      { entity: "task", id: "t", field: "priority", value: 3n, hlc: at(4) },
+      { entity: "task", id: "t", field: "title", value: Symbol("x"), hlc: at(5) },
+    ]);
+    expect(materializer.state().tasks.get("t")).toMatchObject({
+      title: "T",
+      priority: 2,
+      due: null,
+    });
+  });
+
   it("folds what the log could not carry the way the log reads it back", () => {
     const direct = stateOf([
       change("project", "p", "name", "P", at(1)),

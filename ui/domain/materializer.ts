@@ -68,7 +68,7 @@ export class Materializer {
     const { entity, id, field, hlc, value: raw } = change as Record<string, unknown>;
     if (typeof entity !== "string" || typeof id !== "string" || typeof field !== "string") return;
     const store = this.#byKind.get(entity);
-    if (!store || !isValidHlc(hlc)) return;
+    if (!store || typeof hlc !== "string" || !isValidHlc(hlc)) return;
     const test = store.schema.fields.get(field);
     const value = toJsonValue(raw);
     if (!test || value === undefined || !test(value)) return;

@@ -8,7 +8,7 @@ export const PAGE_CONTENT_JSON_MAX = 3_000_000;
 // JSON escapes one code unit into at most six ("\uXXXX"), plus two quotes.
 const ALWAYS_FITS = (PAGE_CONTENT_JSON_MAX - 2) / 6;
 
-export function isValidPageContent(value: unknown): value is string {
+export function isValidPageContent(value: unknown): boolean {
   if (typeof value !== "string" || value.length > PAGE_CONTENT_MAX) return false;
   return value.length <= ALWAYS_FITS || JSON.stringify(value).length <= PAGE_CONTENT_JSON_MAX;
 }
@@ -22,9 +22,8 @@ interface ContentChange {
 function asContentChange(change: unknown): ContentChange | null {
   if (typeof change !== "object" || change === null) return null;
   const { entity, field, id, hlc, value } = change as Record<string, unknown>;
-  if (entity !== "page" || field !== "content" || typeof id !== "string" || !isValidHlc(hlc)) {
-    return null;
-  }
+  if (entity !== "page" || field !== "content" || typeof id !== "string") return null;
+  if (typeof hlc !== "string" || !isValidHlc(hlc)) return null;
   return { id, hlc, value };
 }
 

@@ -1,7 +1,12 @@
 // The task selections of the views and their sort orders, and the sections of a project.
 import { compareNames, compareText } from "./collation";
 import type { Section, State, Task } from "./entities";
-import { isProjectGone, projectDescendants, projectLookup } from "./projectHierarchy";
+import {
+  isProjectGone,
+  projectDescendants,
+  projectLookup,
+  type ProjectLookup,
+} from "./projectHierarchy";
 
 export interface TodayGroups {
   overdue: Task[];
@@ -38,10 +43,7 @@ function compareTodayOrder(a: Task, b: Task): number {
 }
 
 /** Open tasks passing the test, unsorted; one project lookup for the whole pass. */
-function selectOpen(
-  state: State,
-  test: (task: Task, lookup: ReturnType<typeof projectLookup>) => boolean,
-): Task[] {
+function selectOpen(state: State, test: (task: Task, lookup: ProjectLookup) => boolean): Task[] {
   const lookup = projectLookup(state);
   const selected: Task[] = [];
   for (const task of state.tasks.values()) {

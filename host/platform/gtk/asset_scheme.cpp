@@ -18,15 +18,9 @@ const char* mime_type_for(std::string_view path) {
         const char* type;
     };
     static constexpr Entry kTypes[] = {
-        {".html", "text/html"},
-        {".js", "text/javascript"},
-        {".mjs", "text/javascript"},
-        {".css", "text/css"},
-        {".svg", "image/svg+xml"},
-        {".png", "image/png"},
-        {".woff2", "font/woff2"},
-        {".woff", "font/woff"},
-        {".wasm", "application/wasm"},
+        {".html", "text/html"},        {".js", "text/javascript"}, {".mjs", "text/javascript"},
+        {".css", "text/css"},          {".svg", "image/svg+xml"},  {".png", "image/png"},
+        {".woff2", "font/woff2"},      {".woff", "font/woff"},     {".wasm", "application/wasm"},
         {".json", "application/json"},
     };
     for (const auto& entry : kTypes) {
@@ -71,8 +65,7 @@ void handle_request(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 void register_asset_scheme(WebKitWebContext* context) {
-    webkit_web_context_register_uri_scheme(context, kAssetScheme, handle_request, nullptr,
-                                           nullptr);
+    webkit_web_context_register_uri_scheme(context, kAssetScheme, handle_request, nullptr, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAssetScheme);

@@ -55,8 +55,8 @@ void destroy_main(Shell& shell) {
 gboolean on_delete_event(GtkWidget* window, GdkEvent*, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
     gtk_widget_hide(window);
-    webkit_web_view_evaluate_javascript(shell.web_view, kCloseRequestedScript, -1, nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(shell.web_view, kCloseRequestedScript, -1, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
     if (shell.close_fallback == 0) {
         shell.close_fallback = g_timeout_add(
             config::kCloseFallbackMs,
@@ -107,14 +107,14 @@ WebKitWebView* create_web_view(Shell& shell) {
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName,
-                                                                          nullptr);
-    g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannelName).c_str(),
+                                                                           nullptr);
+    g_signal_connect(content,
+                     (std::string("script-message-with-reply-received::") + kChannelName).c_str(),
                      G_CALLBACK(on_page_message), &shell);
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "user-content-manager", content,
-                                              "is-controlled-by-automation",
-                                              shell.options.automation ? TRUE : FALSE, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+        "is-controlled-by-automation", shell.options.automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -126,21 +126,21 @@ WebKitWebView* create_web_view(Shell& shell) {
 void enable_automation(Shell& shell) {
     WebKitWebContext* context = webkit_web_context_get_default();
     webkit_web_context_set_automation_allowed(context, TRUE);
-    g_signal_connect(context, "automation-started",
-                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session,
-                                    gpointer data) {
-                         WebKitApplicationInfo* info = webkit_application_info_new();
-                         webkit_application_info_set_name(info, config::kProductName);
-                         webkit_automation_session_set_application_info(session, info);
-                         webkit_application_info_unref(info);
-                         g_signal_connect(session, "create-web-view",
-                                          G_CALLBACK(+[](WebKitAutomationSession*,
-                                                         gpointer data) -> WebKitWebView* {
-                                              return static_cast<Shell*>(data)->web_view;
-                                          }),
-                                          data);
-                     }),
-                     &shell);
+    g_signal_connect(
+        context, "automation-started",
+        G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+            WebKitApplicationInfo* info = webkit_application_info_new();
+            webkit_application_info_set_name(info, config::kProductName);
+            webkit_automation_session_set_application_info(session, info);
+            webkit_application_info_unref(info);
+            g_signal_connect(
+                session, "create-web-view",
+                G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                    return static_cast<Shell*>(data)->web_view;
+                }),
+                data);
+        }),
+        &shell);
 }
 #endif
 

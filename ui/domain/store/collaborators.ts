@@ -1,0 +1,52 @@
+// The two long-lived helpers that the store owns: the reminder scheduler and
+// the sync runner. The store drives them only through these interfaces.
+import type { ChangeLog } from "../../core/changeLog";
+import type { HlcClock } from "../../core/hlc";
+import type { State } from "../entities";
+
+export interface ReminderScheduler {
+  /** Takes every reloaded state; the store never lets two hand-overs overlap. */
+  apply(state: State): Promise<void>;
+  /** Re-checks the armed reminders against the latest state and the time. */
+  reconcile(): void;
+  stop(): void;
+}
+
+export interface SyncRunner {
+  /** Runs once the edits have paused (debounced). */
+  trigger(): void;
+  /** Runs at once, or once more after a run in progress; never fails. */
+  runNow(manual?: boolean): Promise<void>;
+  /** Drops a pending debounced run. */
+  cancel(): void;
+}
+
+/** What a sync run needs from the store. */
+export interface SyncHooks {
+  /** Null until the database is open. */
+  database(): { log: ChangeLog; clock: HlcClock } | null;
+  /** Whether a full resync was asked for; asking clears the request. */
+  takeFullResync(): boolean;
+  setSyncing(syncing: boolean): void;
+  /** Null clears the toast. */
+  showMessage(message: string | null): void;
+  reload(): Promise<void>;
+}
+
+export type SyncRunnerFactory = (hooks: SyncHooks) => SyncRunner;
+
+// Placeholders until the reminder scheduler and the sync runner are built:
+// they do nothing, so the store runs without reminders and without sync.
+// Later work replaces them with the real ones.
+
+export const inactiveReminderScheduler: ReminderScheduler = {
+  apply: () => Promise.resolve(),
+  reconcile: () => undefined,
+  stop: () => undefined,
+};
+
+export const inactiveSyncRunner: SyncRunnerFactory = () => ({
+  trigger: () => undefined,
+  runNow: () => Promise.resolve(),
+  cancel: () => undefined,
+});

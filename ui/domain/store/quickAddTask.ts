@@ -1,0 +1,48 @@
+// Turns a typed quick-add line into the new task, with the view's project and
+// section and the overrides of the quick-add controls.
+import { applyDueOverride, parseQuickAdd } from "../../dates";
+import type { DueValue, Priority } from "../../dates/types";
+import type { State } from "../entities";
+import { projectLookup } from "../projectHierarchy";
+import type { NewTask } from "../taskOperations";
+
+export interface QuickAddOverrides {
+  priority?: Priority | null;
+  /** Given, even as null, it wins over the tag and the view's project. */
+  projectId?: string | null;
+}
+
+export interface QuickAddInput {
+  text: string;
+  /** The project of the view where the line was typed. */
+  projectId: string | null;
+  sectionId: string | null;
+  dueOverride: DueValue | null;
+  overrides: QuickAddOverrides;
+  description?: string;
+}
+
+/** Tags may name only projects that are neither deleted nor archived, also by ancestry. */
+function taggableProjects(state: State) {
+  const lookup = projectLookup(state);
+  return [...state.projects.values()].filter(
+    (project) => !project.deleted && !lookup.isGone(project.id) && !lookup.isArchived(project.id),
+  );
+}
+
+export function quickAddTask(state: State, input: QuickAddInput, now: Date): NewTask {
+  let parsed = parseQuickAdd(input.text, now, taggableProjects(state));
+  if (input.dueOverride !== null) parsed = applyDueOverride(parsed, input.dueOverride);
+  const { overrides } = input;
+  const priority = overrides.priority ?? parsed.priority;
+  const overridden = overrides.projectId !== undefined;
+  let projectId = overridden ? (overrides.projectId ?? null) : parsed.projectId;
+  if (projectId === null && !overridden) projectId = input.projectId;
+  // The view's section only makes sense inside the view's own project.
+  const sectionId = projectId === input.projectId ? input.sectionId : null;
+  const task: NewTask = { title: parsed.title, due: parsed.due, priority, projectId, sectionId };
+  if (input.description !== undefined && input.description !== "") {
+    task.description = input.description;
+  }
+  return task;
+}
