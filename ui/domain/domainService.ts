@@ -112,7 +112,11 @@ export class DomainService {
     return sections.deleteSection(this.#context, id);
   }
 
-  addPage(projectId: string | null, title?: string, options?: pages.NewPageOptions): Promise<string> {
+  addPage(
+    projectId: string | null,
+    title?: string,
+    options?: pages.NewPageOptions,
+  ): Promise<string> {
     return pages.addPage(this.#context, projectId, title, options);
   }
 

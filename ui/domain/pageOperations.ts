@@ -144,7 +144,8 @@ export async function updatePage(
   if (patch.title !== undefined && patch.title !== page.title) {
     batch.set("page", id, "title", patch.title);
   }
-  if (patch.icon !== undefined && patch.icon !== page.icon) batch.set("page", id, "icon", patch.icon);
+  if (patch.icon !== undefined && patch.icon !== page.icon)
+    batch.set("page", id, "icon", patch.icon);
   if (patch.content !== undefined && patch.content !== page.content) {
     batch.set("page", id, "content", patch.content);
   }

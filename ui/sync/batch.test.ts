@@ -26,7 +26,10 @@ describe("batchChanges", () => {
     // 2001+ characters are measured in UTF-8; "é" is 2 bytes
     const big = (n: number) => change(n, "é".repeat(700_000)); // ~1.4 MB each
     const batches = batchChanges([big(1), big(2), big(3), change(4), big(5)]);
-    expect(batches.map((b) => b.map((c) => c.id))).toEqual([["t1", "t2"], ["t3", "t4", "t5"]]);
+    expect(batches.map((b) => b.map((c) => c.id))).toEqual([
+      ["t1", "t2"],
+      ["t3", "t4", "t5"],
+    ]);
 
     const huge = change(9, "x".repeat(5_000_000));
     expect(batchChanges([change(1), huge, change(2)]).map((b) => b.length)).toEqual([1, 1, 1]);

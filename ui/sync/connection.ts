@@ -13,7 +13,7 @@ async function tokenCall<T>(invoke: HostInvoker, cmd: string, args?: Record<stri
   try {
     return (await invoke(cmd, args)) as T;
   } catch (reason) {
-    throw new Error(String(reason instanceof Error ? reason.message : reason));
+    throw new Error(String(reason instanceof Error ? reason.message : reason), { cause: reason });
   }
 }
 

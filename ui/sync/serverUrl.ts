@@ -28,9 +28,10 @@ export function checkServerUrl(input: string): ServerUrlCheck {
   const trimmed = trimText(input);
   const shape = URL_SHAPE.exec(trimmed);
   if (!shape) return { error: FULL_URL_MESSAGE };
-  const scheme = shape[1]!.toLowerCase();
-  const host = shape[2]!.toLowerCase();
-  const hasPort = shape[3] !== undefined;
+  const [, schemeText = "", hostText = "", port] = shape;
+  const scheme = schemeText.toLowerCase();
+  const host = hostText.toLowerCase();
+  const hasPort = port !== undefined;
   if (scheme === "http" && !LOOPBACK.has(host)) return { error: HTTPS_ONLY_MESSAGE };
 
   const url = trimmed.replace(/\/+$/, "");
@@ -41,9 +42,7 @@ export function checkServerUrl(input: string): ServerUrlCheck {
   }
 
   if (LOOPBACK.has(host)) {
-    return scheme === "http"
-      ? { url }
-      : { error: `Use http:// for ${host}. ${REACHABLE_SERVERS}` };
+    return scheme === "http" ? { url } : { error: `Use http:// for ${host}. ${REACHABLE_SERVERS}` };
   }
   if (host === HOSTED_SYNC_HOST) {
     return hasPort ? { error: `Use https://${HOSTED_SYNC_HOST} without a port.` } : { url };

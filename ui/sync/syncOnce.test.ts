@@ -61,9 +61,10 @@ function server(answer: (sent: Sent, index: number) => Partial<HttpResponse> & {
 const connection = { url: "http://localhost:8080", token: "secret" };
 const clock = () => createHlcClock("local", () => 1000);
 const syncedHlcs = async () =>
-  (await log.all()).map((c) => c.hlc).filter((h) => !(unsyncedSet.has(h)));
+  (await log.all()).map((c) => c.hlc).filter((h) => !unsyncedSet.has(h));
 let unsyncedSet = new Set<string>();
-const refreshUnsynced = async () => (unsyncedSet = new Set((await log.unsynced()).map((c) => c.hlc)));
+const refreshUnsynced = async () =>
+  (unsyncedSet = new Set((await log.unsynced()).map((c) => c.hlc)));
 
 describe("syncOnce", () => {
   it("pulls with an empty push, stores what comes back and saves the cursor", async () => {
@@ -178,23 +179,44 @@ describe("syncOnce", () => {
   });
 
   it.each([
-    ["a valid reason", 401, JSON.stringify({ reason: "unauthorized" }), "Sync rejected by server: unauthorized"],
+    [
+      "a valid reason",
+      401,
+      JSON.stringify({ reason: "unauthorized" }),
+      "Sync rejected by server: unauthorized",
+    ],
     ["an HTML body", 401, "<html>nope</html>", "Sync failed: HTTP 401"],
-    ["a reason of 41 characters", 403, JSON.stringify({ reason: "a".repeat(41) }), "Sync failed: HTTP 403"],
+    [
+      "a reason of 41 characters",
+      403,
+      JSON.stringify({ reason: "a".repeat(41) }),
+      "Sync failed: HTTP 403",
+    ],
     ["a reason with capitals", 500, JSON.stringify({ reason: "Broken" }), "Sync failed: HTTP 500"],
     ["a pull answered 413", 413, "", "Sync failed: HTTP 413"],
-    ["a pull refused as invalid_change", 400, JSON.stringify({ reason: "invalid_change" }), "Sync rejected by server: invalid_change"],
-  ])("fails with the server's refusal for %s, changing nothing", async (_, status, body, message) => {
-    const { fetch } = server(() => ({ status, body }));
-    await expect(syncOnce(log, connection, fetch, clock())).rejects.toThrow(message);
-    await expect(log.cursor()).resolves.toBeNull();
-  });
+    [
+      "a pull refused as invalid_change",
+      400,
+      JSON.stringify({ reason: "invalid_change" }),
+      "Sync rejected by server: invalid_change",
+    ],
+  ])(
+    "fails with the server's refusal for %s, changing nothing",
+    async (_, status, body, message) => {
+      const { fetch } = server(() => ({ status, body }));
+      await expect(syncOnce(log, connection, fetch, clock())).rejects.toThrow(message);
+      await expect(log.cursor()).resolves.toBeNull();
+    },
+  );
 
   it.each([
     ["a text cursor", { changes: [], cursor: "9" }],
     ["a missing cursor", { changes: [] }],
     ["changes that are not a list", { changes: {}, cursor: 1 }],
-    ["a change without a value", { changes: [{ entity: "task", id: "t", field: "title", hlc: stamp(5) }], cursor: 1 }],
+    [
+      "a change without a value",
+      { changes: [{ entity: "task", id: "t", field: "title", hlc: stamp(5) }], cursor: 1 },
+    ],
     ["a list body", []],
   ])("rejects a response with %s and stores nothing of that batch", async (_, json) => {
     await log.append([task(1)]);
@@ -213,8 +235,12 @@ describe("syncOnce", () => {
 
   it("keeps earlier batches done when a later request fails", async () => {
     await log.append(Array.from({ length: 600 }, (_, i) => task(i + 1)));
-    const { fetch } = server((_, i) => (i === 0 ? { json: { changes: [], cursor: 3 } } : { status: 502 }));
-    await expect(syncOnce(log, connection, fetch, clock())).rejects.toThrow("Sync failed: HTTP 502");
+    const { fetch } = server((_, i) =>
+      i === 0 ? { json: { changes: [], cursor: 3 } } : { status: 502 },
+    );
+    await expect(syncOnce(log, connection, fetch, clock())).rejects.toThrow(
+      "Sync failed: HTTP 502",
+    );
     await expect(log.unsynced()).resolves.toHaveLength(100);
     await expect(log.cursor()).resolves.toBe(3);
   });
@@ -228,7 +254,10 @@ describe("syncOnce", () => {
       { ...good, id: "t61", value: null, hlc: stamp(61, "other") },
     ];
     const { fetch } = server(() => ({ json: { changes: pulled, cursor: 1 } }));
-    await expect(syncOnce(log, connection, fetch, clock())).resolves.toEqual({ pushed: 0, pulled: 2 });
+    await expect(syncOnce(log, connection, fetch, clock())).resolves.toEqual({
+      pushed: 0,
+      pulled: 2,
+    });
     expect((await log.all()).map((c) => c.hlc)).toEqual([good.hlc, stamp(61, "other")]);
   });
 

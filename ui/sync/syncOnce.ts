@@ -123,8 +123,7 @@ export async function syncOnce(
   const result: SyncResult = { pushed: 0, pulled: 0 };
   const refused: Change[] = [];
 
-  while (work.length > 0) {
-    const batch = work.shift()!;
+  for (let batch = work.shift(); batch !== undefined; batch = work.shift()) {
     const cursor = await log.cursor();
     const body = JSON.stringify({ cursor, changes: batch.map(wireChange) });
     const response = await httpFetch({
@@ -138,9 +137,10 @@ export async function syncOnce(
     if (!response.ok) {
       const message = errorMessage(response.status, response.body);
       if (batch.length > 0 && refusesChanges(response.status, message)) {
-        if (batch.length === 1) {
-          refused.push(batch[0]!);
-          await log.markSynced([batch[0]!.hlc]);
+        const [only] = batch;
+        if (batch.length === 1 && only) {
+          refused.push(only);
+          await log.markSynced([only.hlc]);
         } else {
           const half = Math.ceil(batch.length / 2);
           work.unshift(batch.slice(0, half), batch.slice(half));

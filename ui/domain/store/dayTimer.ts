@@ -16,11 +16,14 @@ export class DayTimer {
   /** Cancels any pending timer and aims at the next local midnight. */
   restart(): void {
     this.stop();
-    this.#handle = setTimeout(() => {
-      this.#handle = null;
-      this.onNewDay();
-      this.restart();
-    }, msToNextMidnight(this.now()) + AFTER_MIDNIGHT_MS);
+    this.#handle = setTimeout(
+      () => {
+        this.#handle = null;
+        this.onNewDay();
+        this.restart();
+      },
+      msToNextMidnight(this.now()) + AFTER_MIDNIGHT_MS,
+    );
   }
 
   stop(): void {

@@ -1,0 +1,359 @@
+// The one object through which the views read and change data. It opens the
+// database, keeps the materialised state, turns each action into a domain
+// operation and a reload, keeps "today" current, holds the single toast, and
+// owns the reminder scheduler and the sync runner. Actions never throw: they
+// resolve false (or nothing) and show the failure in the toast.
+import type { ChangeLog } from "../../core/changeLog";
+import { openLocalDatabase } from "../../core/localDatabase";
+import { SerialQueue } from "../../core/serialQueue";
+import { localDateKey } from "../../dates";
+import type { DateKey, DueValue } from "../../dates/types";
+import type { DomainService } from "../domainService";
+import { emptyState, type State } from "../entities";
+import type { NewPageOptions, PagePatch } from "../pageOperations";
+import type { NewProjectOptions, ProjectPatch } from "../projectOperations";
+import type { TaskPatch } from "../taskOperations";
+import {
+  inactiveReminderScheduler,
+  inactiveSyncRunner,
+  type ReminderScheduler,
+  type SyncRunner,
+  type SyncRunnerFactory,
+} from "./collaborators";
+import { DayTimer } from "./dayTimer";
+import { openDatabase, type OpenedDatabase } from "./openDatabase";
+import { quickAddTask, type QuickAddOverrides } from "./quickAddTask";
+import { watchWindow } from "./windowEvents";
+
+/** How long a notice stays in the toast. */
+export const NOTICE_MS = 3000;
+
+export interface TodoFields {
+  /** True once the database is open and the first state is loaded; never goes back. */
+  ready: boolean;
+  state: State;
+  today: DateKey;
+  syncing: boolean;
+  /** The toast. */
+  message: string | null;
+  log: ChangeLog | null;
+}
+
+export interface UpdatePageOptions {
+  /** Gets the failure's message; returning true keeps it out of the toast. */
+  onError?: (message: string) => unknown;
+}
+
+export interface TodoActions {
+  quickAdd(
+    text: string,
+    projectId?: string | null,
+    sectionId?: string | null,
+    dueOverride?: DueValue | null,
+    overrides?: QuickAddOverrides,
+    description?: string,
+  ): Promise<boolean>;
+  complete(taskId: string): Promise<void>;
+  uncomplete(taskId: string): Promise<void>;
+  edit(taskId: string, patch: TaskPatch): Promise<void>;
+  remove(taskId: string): Promise<void>;
+  addProject(name: string, parentId?: string | null, options?: NewProjectOptions): Promise<boolean>;
+  updateProject(id: string, patch: ProjectPatch): Promise<boolean>;
+  placeProject(id: string, parentId: string | null, beforeId: string | null): Promise<void>;
+  renameProject(id: string, name: string): Promise<boolean>;
+  setProjectFavorite(id: string, favorite: boolean): Promise<void>;
+  setProjectArchived(id: string, archived: boolean): Promise<void>;
+  moveProject(id: string, parentId: string | null): Promise<boolean>;
+  deleteProject(id: string): Promise<void>;
+  addSection(projectId: string, name: string): Promise<boolean>;
+  renameSection(id: string, name: string): Promise<boolean>;
+  deleteSection(id: string): Promise<void>;
+  /** The new page's id, or null on failure. */
+  addPage(
+    projectId: string | null,
+    title?: string,
+    options?: NewPageOptions,
+  ): Promise<string | null>;
+  updatePage(id: string, patch: PagePatch, options?: UpdatePageOptions): Promise<boolean>;
+  movePage(id: string, parentId: string | null, beforeId?: string | null): Promise<boolean>;
+  deletePage(id: string): Promise<void>;
+  setPageHome(id: string, projectId: string | null): Promise<boolean>;
+  linkPage(pageId: string, projectId: string): Promise<boolean>;
+  unlinkPage(pageId: string, projectId: string): Promise<boolean>;
+  sync(manual?: boolean): Promise<void>;
+  fullResync(): Promise<void>;
+  dismissMessage(): void;
+  /** Shows the text, and clears it after a while unless something replaced it. */
+  notify(text: string): void;
+}
+
+export type TodoStoreView = TodoFields & TodoActions;
+
+export interface TodoStoreOptions {
+  openLog?: () => Promise<ChangeLog>;
+  reminders?: ReminderScheduler;
+  createSyncRunner?: SyncRunnerFactory;
+  now?: () => Date;
+  newId?: () => string;
+}
+
+type Outcome<T> = { ok: true; value: T } | { ok: false };
+
+const FAILED: Outcome<never> = { ok: false };
+
+function messageOf(error: unknown, fallback: string): string {
+  return error instanceof Error ? error.message : fallback;
+}
+
+/** A throwing callback counts as not having handled the message. */
+function handledBy(onError: UpdatePageOptions["onError"], message: string): boolean {
+  try {
+    return Boolean(onError?.(message));
+  } catch {
+    return false;
+  }
+}
+
+export class TodoStore {
+  readonly #now: () => Date;
+  readonly #newId: () => string;
+  readonly #openLog: () => Promise<ChangeLog>;
+  readonly #reminders: ReminderScheduler;
+  readonly #reminderQueue = new SerialQueue();
+  readonly #sync: SyncRunner;
+  readonly #dayTimer: DayTimer;
+  readonly #listeners = new Set<() => void>();
+  #view: TodoStoreView;
+  #opening: Promise<void> | null = null;
+  /** Open but not loaded yet: the provider went away before the first load. */
+  #prepared: OpenedDatabase | null = null;
+  #opened: OpenedDatabase | null = null;
+  #mounted = false;
+  #unwatchWindow: () => void = () => undefined;
+  #fullResync = false;
+  /** Counts every change of the toast, so a notice clears only its own text. */
+  #messageVersion = 0;
+
+  constructor(options: TodoStoreOptions = {}) {
+    this.#now = options.now ?? (() => new Date());
+    this.#newId = options.newId ?? (() => crypto.randomUUID());
+    this.#openLog = options.openLog ?? (() => openLocalDatabase());
+    this.#reminders = options.reminders ?? inactiveReminderScheduler;
+    this.#sync = (options.createSyncRunner ?? inactiveSyncRunner)({
+      database: () => this.#opened && { log: this.#opened.log, clock: this.#opened.clock },
+      takeFullResync: () => {
+        const wanted = this.#fullResync;
+        this.#fullResync = false;
+        return wanted;
+      },
+      setSyncing: (syncing) => this.#update({ syncing }),
+      showMessage: (message) => this.#showMessage(message),
+      reload: () => this.#reload(),
+    });
+    this.#dayTimer = new DayTimer(() => this.#onNewDay(), this.#now);
+    this.#view = {
+      ready: false,
+      state: emptyState(),
+      today: localDateKey(this.#now()),
+      syncing: false,
+      message: null,
+      log: null,
+      ...this.#actions(),
+    };
+  }
+
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.#listeners.add(listener);
+    return () => this.#listeners.delete(listener);
+  };
+
+  /** The same object until something visible changes. */
+  readonly getSnapshot = (): TodoStoreView => this.#view;
+
+  /** Starts the store (opening the database the first time); returns the stop. */
+  mount(): () => void {
+    this.#mounted = true;
+    this.#unwatchWindow = watchWindow({
+      onFocus: () => this.#onFocus(),
+      onVisible: () => this.#reminders.reconcile(),
+    });
+    this.#dayTimer.restart();
+    if (this.#opening === null) this.#opening = this.#open();
+    else if (this.#prepared !== null) void this.#finishOpening(this.#prepared);
+    return () => this.#unmount();
+  }
+
+  #unmount(): void {
+    this.#mounted = false;
+    this.#unwatchWindow();
+    this.#dayTimer.stop();
+    this.#reminders.stop();
+    this.#sync.cancel();
+  }
+
+  async #open(): Promise<void> {
+    try {
+      this.#prepared = await openDatabase({
+        openLog: this.#openLog,
+        newId: this.#newId,
+        now: this.#now,
+      });
+    } catch (error) {
+      this.#showMessage(messageOf(error, "Failed to open the local database"));
+      return;
+    }
+    if (this.#mounted) await this.#finishOpening(this.#prepared);
+  }
+
+  async #finishOpening(opened: OpenedDatabase): Promise<void> {
+    this.#prepared = null;
+    try {
+      await this.#load(opened);
+    } catch (error) {
+      this.#showMessage(messageOf(error, "Failed to open the local database"));
+      return;
+    }
+    this.#opened = opened;
+    this.#update({ ready: true, log: opened.log });
+    void this.#sync.runNow(false);
+  }
+
+  async #reload(): Promise<void> {
+    if (this.#opened !== null) await this.#load(this.#opened);
+  }
+
+  async #load(opened: OpenedDatabase): Promise<void> {
+    const state = await opened.domain.state();
+    this.#update({ state, today: localDateKey(this.#now()) });
+    // The state handed over is the latest when the queued step runs.
+    this.#reminderQueue.run(() => this.#reminders.apply(this.#view.state)).catch(() => undefined);
+  }
+
+  async #perform<T>(
+    operation: (domain: DomainService) => Promise<T>,
+    onError?: UpdatePageOptions["onError"],
+  ): Promise<Outcome<T>> {
+    const opened = this.#opened;
+    if (opened === null) return FAILED;
+    try {
+      const value = await operation(opened.domain);
+      // A failing reload reports false although the changes were written.
+      await this.#load(opened);
+      this.#sync.trigger();
+      return { ok: true, value };
+    } catch (error) {
+      const message = messageOf(error, "Something went wrong");
+      if (!handledBy(onError, message)) this.#showMessage(message);
+      return FAILED;
+    }
+  }
+
+  async #succeeds(operation: (domain: DomainService) => Promise<unknown>): Promise<boolean> {
+    return (await this.#perform(operation)).ok;
+  }
+
+  async #runs(operation: (domain: DomainService) => Promise<unknown>): Promise<void> {
+    await this.#perform(operation);
+  }
+
+  #onFocus(): void {
+    this.#update({ today: localDateKey(this.#now()) });
+    this.#dayTimer.restart();
+    this.#reminders.reconcile();
+    void this.#sync.runNow(false);
+  }
+
+  #onNewDay(): void {
+    this.#update({ today: localDateKey(this.#now()) });
+    this.#reload().catch((error: unknown) =>
+      this.#showMessage(messageOf(error, "Something went wrong")),
+    );
+  }
+
+  #showMessage(message: string | null): number {
+    this.#messageVersion += 1;
+    this.#update({ message });
+    return this.#messageVersion;
+  }
+
+  #update(fields: Partial<TodoFields>): void {
+    const view = this.#view;
+    const changed = (Object.keys(fields) as (keyof TodoFields)[]).some(
+      (key) => fields[key] !== view[key],
+    );
+    if (!changed) return;
+    this.#view = { ...view, ...fields };
+    for (const listener of this.#listeners) listener();
+  }
+
+  #actions(): TodoActions {
+    const today = () => localDateKey(this.#now());
+    return {
+      quickAdd: (
+        text,
+        projectId = null,
+        sectionId = null,
+        dueOverride = null,
+        overrides = {},
+        description,
+      ) =>
+        this.#succeeds((domain) =>
+          domain.addTask(
+            quickAddTask(
+              this.#view.state,
+              { text, projectId, sectionId, dueOverride, overrides, description },
+              this.#now(),
+            ),
+          ),
+        ),
+      complete: (taskId) => this.#runs((domain) => domain.completeTask(taskId, today())),
+      uncomplete: (taskId) => this.#runs((domain) => domain.uncompleteTask(taskId)),
+      edit: (taskId, patch) => this.#runs((domain) => domain.editTask(taskId, patch)),
+      remove: (taskId) => this.#runs((domain) => domain.deleteTask(taskId)),
+      addProject: (name, parentId = null, options) =>
+        this.#succeeds((domain) => domain.addProject(name, parentId, options)),
+      updateProject: (id, patch) => this.#succeeds((domain) => domain.updateProject(id, patch)),
+      placeProject: (id, parentId, beforeId) =>
+        this.#runs((domain) => domain.placeProject(id, parentId, beforeId)),
+      renameProject: (id, name) => this.#succeeds((domain) => domain.renameProject(id, name)),
+      setProjectFavorite: (id, favorite) =>
+        this.#runs((domain) => domain.setProjectFavorite(id, favorite)),
+      setProjectArchived: (id, archived) =>
+        this.#runs((domain) => domain.setProjectArchived(id, archived)),
+      moveProject: (id, parentId) => this.#succeeds((domain) => domain.moveProject(id, parentId)),
+      deleteProject: (id) => this.#runs((domain) => domain.deleteProject(id)),
+      addSection: (projectId, name) =>
+        this.#succeeds((domain) => domain.addSection(projectId, name)),
+      renameSection: (id, name) => this.#succeeds((domain) => domain.renameSection(id, name)),
+      deleteSection: (id) => this.#runs((domain) => domain.deleteSection(id)),
+      addPage: async (projectId, title, options) => {
+        const outcome = await this.#perform((domain) => domain.addPage(projectId, title, options));
+        return outcome.ok ? outcome.value : null;
+      },
+      updatePage: async (id, patch, options = {}) =>
+        (await this.#perform((domain) => domain.updatePage(id, patch), options.onError)).ok,
+      movePage: (id, parentId, beforeId) =>
+        this.#succeeds((domain) => domain.movePage(id, parentId, beforeId)),
+      deletePage: (id) => this.#runs((domain) => domain.deletePage(id)),
+      setPageHome: (id, projectId) => this.#succeeds((domain) => domain.setPageHome(id, projectId)),
+      linkPage: (pageId, projectId) =>
+        this.#succeeds((domain) => domain.linkPage(pageId, projectId)),
+      unlinkPage: (pageId, projectId) =>
+        this.#succeeds((domain) => domain.unlinkPage(pageId, projectId)),
+      sync: (manual = false) => this.#sync.runNow(manual),
+      fullResync: () => {
+        this.#fullResync = true;
+        return this.#sync.runNow(true);
+      },
+      dismissMessage: () => {
+        this.#showMessage(null);
+      },
+      notify: (text) => {
+        const shown = this.#showMessage(text);
+        setTimeout(() => {
+          if (this.#messageVersion === shown) this.#showMessage(null);
+        }, NOTICE_MS);
+      },
+    };
+  }
+}
