@@ -40,8 +40,11 @@ build_and_ctest() {
   ctest_counts "$reports/ctest-$name.log" || fail_step "ctest $name"
 }
 
+# Passed and failed tests of a Vitest JSON report; a run that failed without a failing
+# test (a file that did not load) counts as one failure.
 vitest_counts() {
-  node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests+(r.success||r.numFailedTests?0:1))' "$1"
+  node -e 'const r = require(require("path").resolve(process.argv[1]));
+    console.log(r.numPassedTests, r.numFailedTests + (r.success || r.numFailedTests ? 0 : 1))' "$1"
 }
 
 run_vitest() {
@@ -49,7 +52,9 @@ run_vitest() {
   shift
   echo "== Vitest ($name)"
   local out="$reports/vitest-$name.json"
-  npx vitest run --reporter=dot --reporter=json --outputFile="$out" "$@" 2>&1 | tail -n 15
+  NO_COLOR=1 npx vitest run --reporter=default --reporter=json --outputFile="$out" "$@" \
+    >"$reports/vitest-$name.log" 2>&1
+  grep -E "Test Files|Tests  |FAIL|×" "$reports/vitest-$name.log" | head -n 40
   if [ -f "$out" ]; then
     # shellcheck disable=SC2046
     count $(vitest_counts "$out")

@@ -20,7 +20,8 @@ static Window find_window(Display* display, Window root, const char* title) {
     }
     Window found = 0;
     if (XQueryTree(display, root, &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; i++) found = find_window(display, children[i], title);
+        for (unsigned int i = 0; i < count && !found; i++)
+            found = find_window(display, children[i], title);
         if (children) XFree(children);
     }
     return found;

@@ -2,6 +2,7 @@
 // the sync runner. The store drives them only through these interfaces.
 import type { ChangeLog } from "../../core/changeLog";
 import type { HlcClock } from "../../core/hlc";
+import type { SyncRunner } from "../../sync/runner";
 import type { State } from "../entities";
 
 export interface ReminderScheduler {
@@ -12,26 +13,19 @@ export interface ReminderScheduler {
   stop(): void;
 }
 
-export interface SyncRunner {
-  /** Runs once the edits have paused (debounced). */
-  trigger(): void;
-  /** Runs at once, or once more after a run in progress; never fails. */
-  runNow(manual?: boolean): Promise<void>;
-  /** Drops a pending debounced run. */
-  cancel(): void;
-}
-
-/** What a sync run needs from the store. */
+/** What a sync run needs from the store (the run body adds the host's commands and fetch). */
 export interface SyncHooks {
   /** Null until the database is open. */
-  database(): { log: ChangeLog; clock: HlcClock } | null;
+  opened(): { log: ChangeLog; clock: HlcClock } | null;
   /** Whether a full resync was asked for; asking clears the request. */
   takeFullResync(): boolean;
   setSyncing(syncing: boolean): void;
   /** Null clears the toast. */
-  showMessage(message: string | null): void;
+  setMessage(message: string | null): void;
   reload(): Promise<void>;
 }
+
+export type { SyncRunner };
 
 export type SyncRunnerFactory = (hooks: SyncHooks) => SyncRunner;
 

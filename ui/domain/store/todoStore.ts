@@ -140,14 +140,14 @@ export class TodoStore {
     this.#openLog = options.openLog ?? (() => openLocalDatabase());
     this.#reminders = options.reminders ?? inactiveReminderScheduler;
     this.#sync = (options.createSyncRunner ?? inactiveSyncRunner)({
-      database: () => this.#opened && { log: this.#opened.log, clock: this.#opened.clock },
+      opened: () => this.#opened && { log: this.#opened.log, clock: this.#opened.clock },
       takeFullResync: () => {
         const wanted = this.#fullResync;
         this.#fullResync = false;
         return wanted;
       },
       setSyncing: (syncing) => this.#update({ syncing }),
-      showMessage: (message) => this.#showMessage(message),
+      setMessage: (message) => this.#showMessage(message),
       reload: () => this.#reload(),
     });
     this.#dayTimer = new DayTimer(() => this.#onNewDay(), this.#now);

@@ -7,7 +7,7 @@ import { createHlcClock, type HlcClock } from "../../core/hlc";
 import { openLocalDatabase } from "../../core/localDatabase";
 import { DomainService } from "../domainService";
 import type { State } from "../entities";
-import { seedChanges, type Seed } from "./states";
+import { seedChanges, stamper, type Seed } from "./states";
 
 export const NOW = new Date("2025-01-15T10:00:00.000Z");
 export const NOW_ISO = NOW.toISOString();
@@ -36,6 +36,8 @@ export async function openDomainFixture(): Promise<DomainFixture> {
   const log = await openLocalDatabase(host.invoke);
   const clock = createHlcClock("device", () => NOW.getTime());
   const domain = new DomainService({ log, clock, newId: sequentialIds(), now: () => NOW });
+  // One stamper for every seed: a repeated stamp would be skipped by the log.
+  const seedStamp = stamper("seed");
   let seen = 0;
   const written = async () => {
     const all = await log.all();
@@ -49,7 +51,7 @@ export async function openDomainFixture(): Promise<DomainFixture> {
     clock,
     domain,
     async seed(seed) {
-      await log.append(seedChanges(seed));
+      await log.append(seedChanges(seed, seedStamp));
       await written();
     },
     written,
