@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev googletest libx11-dev libglib2.0-dev-bin
   clang-format nodejs npm
-  xvfb xauth dbus-daemon imagemagick webkit2gtk-driver chromium fonts-dejavu-core
+  xvfb xauth dbus-daemon gnome-keyring imagemagick webkit2gtk-driver chromium fonts-dejavu-core
 )
 
 missing=()

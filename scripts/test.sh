@@ -52,7 +52,7 @@ run_vitest() {
   shift
   echo "== Vitest ($name)"
   local out="$reports/vitest-$name.json"
-  NO_COLOR=1 npx vitest run --reporter=default --reporter=json --outputFile="$out" "$@" \
+  NO_COLOR=1 scripts/with-keyring.sh npx vitest run --reporter=default --reporter=json --outputFile="$out" "$@" \
     >"$reports/vitest-$name.log" 2>&1
   grep -E "Test Files|Tests  |FAIL|×" "$reports/vitest-$name.log" | head -n 40
   if [ -f "$out" ]; then
