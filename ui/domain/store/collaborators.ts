@@ -27,6 +27,10 @@ export interface SyncHooks {
 
 export type { SyncRunner };
 
+/**
+ * Called once by the store. The real one makes the runner with a 2000 ms
+ * debounce and shows a failed run's message through `setMessage`.
+ */
 export type SyncRunnerFactory = (hooks: SyncHooks) => SyncRunner;
 
 // Placeholders until the reminder scheduler and the sync runner are built:

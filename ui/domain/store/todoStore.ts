@@ -124,7 +124,7 @@ export class TodoStore {
   readonly #dayTimer: DayTimer;
   readonly #listeners = new Set<() => void>();
   #view: TodoStoreView;
-  #opening: Promise<void> | null = null;
+  #openingStarted = false;
   /** Open but not loaded yet: the provider went away before the first load. */
   #prepared: OpenedDatabase | null = null;
   #opened: OpenedDatabase | null = null;
@@ -178,8 +178,10 @@ export class TodoStore {
       onVisible: () => this.#reminders.reconcile(),
     });
     this.#dayTimer.restart();
-    if (this.#opening === null) this.#opening = this.#open();
-    else if (this.#prepared !== null) void this.#finishOpening(this.#prepared);
+    if (!this.#openingStarted) {
+      this.#openingStarted = true;
+      void this.#open();
+    } else if (this.#prepared !== null) void this.#finishOpening(this.#prepared);
     return () => this.#unmount();
   }
 
