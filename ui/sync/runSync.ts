@@ -10,16 +10,21 @@ import { syncOnce, SyncRejectedError } from "./syncOnce";
 
 export const NO_CONNECTION_MESSAGE = "Set the server URL and token in Settings to sync.";
 
-export interface SyncRunContext {
-  /** The open database, or null before it is open. */
+/** What a run needs from the store. */
+export interface SyncHooks {
+  /** Null until the database is open. */
   opened(): { log: ChangeLog; clock: HlcClock } | null;
-  invoke: HostInvoker;
-  httpFetch: HttpFetch;
-  setSyncing(syncing: boolean): void;
-  /** Reads and clears the full-resync flag. */
+  /** Whether a full resync was asked for; asking clears the request. */
   takeFullResync(): boolean;
+  setSyncing(syncing: boolean): void;
+  /** Null clears the toast. */
   setMessage(message: string | null): void;
   reload(): Promise<void>;
+}
+
+export interface SyncRunContext extends SyncHooks {
+  invoke: HostInvoker;
+  httpFetch: HttpFetch;
 }
 
 export async function runSync(context: SyncRunContext, manual: boolean): Promise<void> {

@@ -1,8 +1,7 @@
 // The two long-lived helpers that the store owns: the reminder scheduler and
 // the sync runner. The store drives them only through these interfaces.
-import type { ChangeLog } from "../../core/changeLog";
-import type { HlcClock } from "../../core/hlc";
 import type { SyncRunner } from "../../sync/runner";
+import type { SyncHooks } from "../../sync/runSync";
 import type { State } from "../entities";
 
 export interface ReminderScheduler {
@@ -13,19 +12,7 @@ export interface ReminderScheduler {
   stop(): void;
 }
 
-/** What a sync run needs from the store (the run body adds the host's commands and fetch). */
-export interface SyncHooks {
-  /** Null until the database is open. */
-  opened(): { log: ChangeLog; clock: HlcClock } | null;
-  /** Whether a full resync was asked for; asking clears the request. */
-  takeFullResync(): boolean;
-  setSyncing(syncing: boolean): void;
-  /** Null clears the toast. */
-  setMessage(message: string | null): void;
-  reload(): Promise<void>;
-}
-
-export type { SyncRunner };
+export type { SyncHooks, SyncRunner };
 
 /**
  * Called once by the store. The real one makes the runner with a 2000 ms
