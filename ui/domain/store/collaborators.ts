@@ -14,24 +14,14 @@ export interface ReminderScheduler {
 
 export type { SyncHooks, SyncRunner };
 
-/**
- * Called once by the store. The real one makes the runner with a 2000 ms
- * debounce and shows a failed run's message through `setMessage`.
- */
+/** Called once by the store; `hostSyncRunner` makes the real one. */
 export type SyncRunnerFactory = (hooks: SyncHooks) => SyncRunner;
 
-// Placeholders until the reminder scheduler and the sync runner are built:
-// they do nothing, so the store runs without reminders and without sync.
-// Later work replaces them with the real ones.
+// Placeholder until the reminder scheduler is built: it does nothing, so the
+// store runs without reminders. The reminders work replaces it.
 
 export const inactiveReminderScheduler: ReminderScheduler = {
   apply: () => Promise.resolve(),
   reconcile: () => undefined,
   stop: () => undefined,
 };
-
-export const inactiveSyncRunner: SyncRunnerFactory = () => ({
-  trigger: () => undefined,
-  runNow: () => Promise.resolve(),
-  cancel: () => undefined,
-});

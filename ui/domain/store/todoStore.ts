@@ -8,6 +8,7 @@ import { openLocalDatabase } from "../../core/localDatabase";
 import { SerialQueue } from "../../core/serialQueue";
 import { localDateKey } from "../../dates";
 import type { DateKey, DueValue } from "../../dates/types";
+import { hostSyncRunner } from "../../sync/hostSyncRunner";
 import type { DomainService } from "../domainService";
 import { emptyState, type State } from "../entities";
 import type { NewPageOptions, PagePatch } from "../pageOperations";
@@ -15,7 +16,6 @@ import type { NewProjectOptions, ProjectPatch } from "../projectOperations";
 import type { TaskPatch } from "../taskOperations";
 import {
   inactiveReminderScheduler,
-  inactiveSyncRunner,
   type ReminderScheduler,
   type SyncRunner,
   type SyncRunnerFactory,
@@ -139,7 +139,7 @@ export class TodoStore {
     this.#newId = options.newId ?? (() => crypto.randomUUID());
     this.#openLog = options.openLog ?? (() => openLocalDatabase());
     this.#reminders = options.reminders ?? inactiveReminderScheduler;
-    this.#sync = (options.createSyncRunner ?? inactiveSyncRunner)({
+    this.#sync = (options.createSyncRunner ?? hostSyncRunner())({
       opened: () => this.#opened && { log: this.#opened.log, clock: this.#opened.clock },
       takeFullResync: () => {
         const wanted = this.#fullResync;
