@@ -5,6 +5,8 @@
 #include "command_table.h"
 #include "db.h"
 #include "db_commands.h"
+#include "keyring_token_backend.h"
+#include "token.h"
 
 namespace {
 constexpr std::size_t kWorkerThreads = 4;
@@ -21,8 +23,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     DbState state(std::move(db.value()));
+    // The real keyring, so that interface tests can reach it through the bridge.
+    tallyfern::linux_desktop::KeyringTokenBackend keyring;
     CommandTable table;
     register_db_commands(table, state);
+    register_token_commands(table, keyring);
     serve_lines(std::cin, std::cout, table, kWorkerThreads);
     return 0;
 }

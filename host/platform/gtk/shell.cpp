@@ -12,7 +12,17 @@
 #include "app/startup.h"
 #include "asset_scheme.h"
 #include "db_commands.h"
+#include "http_commands.h"
+#include "keyring_token_backend.h"
+#include "libnotify_notifier.h"
+#include "notification_commands.h"
 #include "platform/platform.h"
+#include "running_requests.h"
+#include "token.h"
+#include "url_launcher.h"
+#include "url_opener.h"
+#include "webview_zoom.h"
+#include "window_operations.h"
 #include "worker_pool.h"
 
 namespace tallyfern::gtk {
@@ -29,6 +39,9 @@ struct Shell {
     GtkWidget* window = nullptr;
     WebKitWebView* web_view = nullptr;
     std::unique_ptr<DbState> db;
+    linux_desktop::KeyringTokenBackend keyring;
+    linux_desktop::LibnotifyNotifier notifier;
+    RunningRequests fetches;
     CommandTable commands;
     WorkerPool workers{4};
     std::unique_ptr<PageChannel> channel;
@@ -94,10 +107,36 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
 }
 
+// A command that applies `operation` to the window, if it is still there.
+void add_window_operation(Shell& shell, const std::string& name,
+                          void (*operation)(GtkWindow* window)) {
+    shell.channel->add_main_thread_command(name, [&shell, operation](const nlohmann::json&) {
+        if (shell.window != nullptr) operation(GTK_WINDOW(shell.window));
+        return CommandResult(nlohmann::json());
+    });
+}
+
 void add_window_commands(Shell& shell) {
     shell.channel->add_main_thread_command("window_destroy", [&shell](const nlohmann::json&) {
         destroy_main(shell);
         return CommandResult(nlohmann::json());
+    });
+    add_window_operation(shell, "window_start_dragging", start_move_drag);
+    add_window_operation(shell, "window_toggle_maximize", toggle_maximize);
+    shell.channel->add_main_thread_command(
+        "set_webview_zoom", [&shell](const nlohmann::json& args) -> CommandResult {
+            auto zoom = webview_zoom_from(args);
+            if (!zoom.ok()) return Error{zoom.error()};
+            if (shell.web_view != nullptr) {
+                webkit_web_view_set_zoom_level(shell.web_view, zoom.value());
+            }
+            return nlohmann::json();
+        });
+    // On the main thread, so the desktop can hand focus to the browser it opens.
+    shell.channel->add_main_thread_command("open_url", [&shell](const nlohmann::json& args) {
+        return open_url(args, [&shell](const std::string& url) {
+            return show_uri(shell.window != nullptr ? GTK_WINDOW(shell.window) : nullptr, url);
+        });
     });
 }
 
@@ -183,6 +222,9 @@ void on_startup(GApplication*, gpointer data) {
     }
     shell.db = std::move(opened.value());
     register_db_commands(shell.commands, *shell.db);
+    register_token_commands(shell.commands, shell.keyring);
+    register_http_commands(shell.commands, shell.fetches);
+    register_notification_commands(shell.commands, shell.notifier);
     shell.channel = std::make_unique<PageChannel>(shell.commands, shell.workers);
     add_window_commands(shell);
 }
@@ -219,6 +261,8 @@ int run_shell(const ShellOptions& options) {
     }
     char* argv[] = {const_cast<char*>(config::kProductName), nullptr};
     int status = g_application_run(G_APPLICATION(shell.app), 1, argv);
+    // Quitting must not wait for a slow server: the workers are joined next.
+    shell.fetches.cancel_all();
     g_object_unref(shell.app);
     return status;
 }

@@ -19,7 +19,14 @@ const SecretSchema* token_schema() {
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -98,8 +105,8 @@ std::unique_ptr<TokenItem> KeyringTokenBackend::open() {
     GError* error = nullptr;
     // A proxy of our own rather than libsecret's shared one: each command meets the service
     // as it is now, even after the keyring daemon restarted.
-    SecretService* service = secret_service_open_sync(
-        SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    SecretService* service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr,
+                                                      SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     if (service == nullptr) {
         if (error != nullptr) g_error_free(error);
         return nullptr;
