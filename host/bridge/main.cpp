@@ -1,10 +1,12 @@
-// Serves the host's command table over standard input and output, one JSON line per call.
+// Serves the host's command table (database, token and HTTP commands) over standard input
+// and output, one JSON line per call.
 #include <iostream>
 
 #include "bridge_session.h"
 #include "command_table.h"
 #include "db.h"
 #include "db_commands.h"
+#include "http_commands.h"
 #include "keyring_token_backend.h"
 #include "token.h"
 
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
     CommandTable table;
     register_db_commands(table, state);
     register_token_commands(table, keyring);
+    // The same HTTP client and allow-list as the app, so sync can be tested end to end.
+    RunningRequests running;
+    register_http_commands(table, running);
     serve_lines(std::cin, std::cout, table, kWorkerThreads);
     return 0;
 }

@@ -1,4 +1,4 @@
-// The token commands against a real Secret Service. Run only through run_with_keyring.sh,
+// The token commands against a real Secret Service. Run only through scripts/with-keyring.sh,
 // which gives them a keyring daemon of their own.
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
@@ -168,7 +168,7 @@ TEST_F(KeyringTest, BridgeReachesTheSameKeyring) {
 
 int main(int argc, char** argv) {
     if (std::getenv("TALLYFERN_ISOLATED_KEYRING") == nullptr) {
-        std::cerr << "Run through run_with_keyring.sh: these tests write to the keyring.\n";
+        std::cerr << "Run through scripts/with-keyring.sh: these tests write to the keyring.\n";
         return 1;
     }
     testing::InitGoogleTest(&argc, argv);

@@ -38,7 +38,7 @@ wait_gone() {
 
 running_window() {
   local data=$1 pid db tables=""
-  XDG_DATA_HOME=$data "$app" &
+  HOME=$data XDG_DATA_HOME=$data "$app" &
   pid=$!
   db=$data/dev.tallyfern.desktop/tallyfern.db
   for _ in $(seq 1 150); do
@@ -55,7 +55,7 @@ running_window() {
   sleep 0.5 # let the frame paint
   if import -window root "$shot" 2>/dev/null; then ok "screenshot $shot"; else bad "screenshot"; fi
 
-  XDG_DATA_HOME=$data timeout 10 "$app"
+  HOME=$data XDG_DATA_HOME=$data timeout 10 "$app"
   local second=$?
   if [ "$second" -eq 0 ] && kill -0 "$pid" 2>/dev/null &&
     [ "$(pgrep -c -x -f "$app")" -eq 1 ]; then
@@ -78,7 +78,7 @@ running_window() {
 unopenable_database() {
   local data=$1 output status
   mkdir -p "$data/dev.tallyfern.desktop/tallyfern.db"
-  output=$(XDG_DATA_HOME=$data timeout 20 "$app" 2>&1 >/dev/null)
+  output=$(HOME=$data XDG_DATA_HOME=$data timeout 20 "$app" 2>&1 >/dev/null)
   status=$?
   if [ "$status" -ne 0 ] && [[ $output == "Failed to setup app: SQL error: "* ]]; then
     ok "unopenable database stops start-up"
