@@ -1,14 +1,15 @@
-// Uses the real keyring through the bridge (see scripts/with-keyring.sh).
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { startBridge, type BridgeHost } from "../../tests/support/bridgeHost";
+import { withMemoryTokens } from "../../tests/support/memoryTokens";
 import { openChangeLog, type ChangeLog } from "../core/changeLog";
 import { DatabaseClient } from "../core/dbClient";
 import { createHlcClock } from "../core/hlc";
-import { clearToken, saveServerUrl, saveToken } from "./connection";
+import { saveServerUrl, saveToken } from "./connection";
 import type { HttpFetch, HttpRequest } from "./httpFetch";
 import { NO_CONNECTION_MESSAGE, runSync, type SyncRunContext } from "./runSync";
 
 let host: BridgeHost;
+let invoke: ReturnType<typeof withMemoryTokens>;
 let log: ChangeLog;
 let events: string[];
 let requests: HttpRequest[];
@@ -20,7 +21,7 @@ const stamp = (ms: number) => `${String(ms).padStart(13, "0")}-0000-node`;
 function context(httpFetch: HttpFetch): SyncRunContext {
   return {
     opened: () => (open ? { log, clock: createHlcClock("node") } : null),
-    invoke: host.invoke,
+    invoke,
     httpFetch: async (request) => {
       requests.push(request);
       return httpFetch(request);
@@ -46,21 +47,18 @@ const accepting: HttpFetch = async () => ({
 
 beforeEach(async () => {
   host = startBridge();
+  invoke = withMemoryTokens(host.invoke);
   log = await openChangeLog(new DatabaseClient(host.invoke));
-  await clearToken(host.invoke);
   events = [];
   requests = [];
   fullResync = false;
   open = true;
 });
-afterEach(async () => {
-  await clearToken(host.invoke);
-  await host.close();
-});
+afterEach(() => host.close());
 
 async function connect() {
   await saveServerUrl(log, "http://localhost:9");
-  await saveToken(host.invoke, "secret");
+  await saveToken(invoke, "secret");
 }
 
 describe("a sync run", () => {
