@@ -1,32 +1,47 @@
-// Entry of the interface: prepare the page, render the frame, open storage.
+// Entry of the interface: prepare the page, then render the frame inside the
+// application store, which opens the database from there.
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./theme.css";
 import "./app.css";
-import { openLocalDatabase } from "../core/localDatabase";
-import { AppFrame } from "../views/AppFrame";
-import { registerCloseHook } from "../views/closeHook";
-import { detectPlatform } from "../views/platform";
+import { TodoProvider } from "../domain/store/TodoProvider";
+import { AppFrame } from "../views/frame/AppFrame";
+import { registerCloseHook } from "../views/frame/closeHook";
+import { flushAll } from "../views/frame/pageSaves";
+import { detectPlatform } from "../views/frame/platform";
+import {
+  applySidebarWidth,
+  clampSidebarWidth,
+  readSidebarWidth,
+} from "../views/frame/sidebarWidth";
+import {
+  followSystemAppearance,
+  applyTheme,
+  readScheme,
+  readThemeMode,
+} from "../views/theme/theme";
+import { loadTextSize } from "../views/theme/textSize";
 
 const platform = detectPlatform();
 document.documentElement.dataset.platform = platform;
+applyTheme(readThemeMode(), readScheme());
+followSystemAppearance();
+loadTextSize();
+applySidebarWidth(clampSidebarWidth(readSidebarWidth(), window.innerWidth));
 
 const root = document.getElementById("root");
 if (!root) throw new Error("The entry page has no #root element");
 createRoot(root).render(
   <StrictMode>
-    <AppFrame />
+    <TodoProvider>
+      <AppFrame platform={platform} />
+    </TodoProvider>
   </StrictMode>,
 );
 
-const opened = openLocalDatabase();
-opened.catch(() => undefined);
-
 try {
-  registerCloseHook(platform, async () => {
-    await opened;
-  });
+  registerCloseHook(platform, flushAll);
 } catch {
   // Without the hook the host still closes the window itself.
 }

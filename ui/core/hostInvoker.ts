@@ -1,6 +1,8 @@
 // Calls one named host command with a JSON object of arguments.
 // Inside the app's web view the host answers through the "tallyfern" message
 // channel: the page posts {cmd, args} as JSON text and the reply is JSON text.
+// Browser tests serve the page from a local test host that relays commands to
+// the real host code; only builds made for that carry the relay at all.
 
 export type HostInvoker = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
 
@@ -23,10 +25,53 @@ export function insideHost(): boolean {
   return nativeChannel() !== undefined;
 }
 
+/** Set only by the browser-test build; the shipped interface never looks for a relay. */
+const RELAY_BUILD = import.meta.env?.VITE_TALLYFERN_RELAY === "1";
+export const RELAY_MARKER_PATH = "/__tallyfern_relay";
+export const RELAY_PATH = "/__tallyfern_relay/host";
+export const RELAY_MARKER = "tallyfern-test-relay";
+export const RELAY_TOKEN_HEADER = "X-Tallyfern-Relay";
+
+let relayToken: Promise<string | null> | null = null;
+
+/** The test host's token, when the page came from a test host on the loopback address. */
+function findRelay(): Promise<string | null> {
+  relayToken ??= (async () => {
+    if (location.protocol !== "http:" || location.hostname !== "127.0.0.1") return null;
+    try {
+      const reply = await fetch(RELAY_MARKER_PATH, { cache: "no-store" });
+      if (!reply.ok) return null;
+      const marker = (await reply.json()) as { relay?: unknown; token?: unknown };
+      return marker.relay === RELAY_MARKER && typeof marker.token === "string"
+        ? marker.token
+        : null;
+    } catch {
+      return null;
+    }
+  })();
+  return relayToken;
+}
+
+async function relayInvoke(token: string, cmd: string, args: Record<string, unknown>) {
+  const reply = await fetch(RELAY_PATH, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", [RELAY_TOKEN_HEADER]: token },
+    body: JSON.stringify({ cmd, args }),
+  });
+  const answer = (await reply.json()) as { ok?: unknown; err?: string };
+  // The host fails with plain strings; the relay keeps that.
+  if ("err" in answer) throw answer.err;
+  return answer.ok;
+}
+
 /** The host's own command call; fails in a page that runs outside the app. */
 export const hostInvoker: HostInvoker = async (cmd, args = {}) => {
   const channel = nativeChannel();
-  if (!channel) throw new Error(`Host command ${cmd} is not available outside the app`);
-  const reply = await channel.postMessage(JSON.stringify({ cmd, args }));
-  return JSON.parse(reply) as unknown;
+  if (channel) {
+    const reply = await channel.postMessage(JSON.stringify({ cmd, args }));
+    return JSON.parse(reply) as unknown;
+  }
+  const token = RELAY_BUILD ? await findRelay() : null;
+  if (token === null) throw new Error(`Host command ${cmd} is not available outside the app`);
+  return relayInvoke(token, cmd, args);
 };

@@ -1,7 +1,7 @@
 // When the window is asked to close, let pending work finish (bounded), then
 // destroy the window; on a Mac the host only hides it and the page keeps running.
 
-import { hostInvoker, insideHost, type HostInvoker } from "../core/hostInvoker";
+import { hostInvoker, insideHost, type HostInvoker } from "../../core/hostInvoker";
 import type { Platform } from "./platform";
 
 export const CLOSE_REQUESTED_EVENT = "tallyfern:close-requested";

@@ -1,0 +1,92 @@
+// The key flows in the real app window: tasks typed in plain words, one
+// completed from the keyboard, and the changes found in tallyfern.db.
+import { mkdirSync } from "node:fs";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startBridge } from "../support/bridgeHost";
+import { openChangeLog } from "../../ui/core/changeLog";
+import { DatabaseClient } from "../../ui/core/dbClient";
+import { Materializer } from "../../ui/domain/materializer";
+import type { State } from "../../ui/domain/entities";
+import { startApp, type AppSession } from "./appDriver";
+
+let session: AppSession;
+
+beforeAll(async () => {
+  session = await startApp();
+  await session.browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
+});
+
+afterAll(async () => {
+  await session?.close();
+});
+
+/** What the app stored, read back through the host's own command table. */
+async function storedState(dbPath: string): Promise<State> {
+  const bridge = startBridge(dbPath);
+  try {
+    const log = await openChangeLog(new DatabaseClient(bridge.invoke));
+    const materializer = new Materializer();
+    materializer.add(await log.all());
+    return materializer.state();
+  } finally {
+    await bridge.close();
+  }
+}
+
+async function selectedTitle(): Promise<string> {
+  return session.browser.$("li.task.selected .task-title").getText();
+}
+
+describe("the app window", () => {
+  it("adds tasks typed in plain words and completes one from the keyboard", async () => {
+    const { browser } = session;
+    await browser.keys("q");
+    const input = browser.$(".qa-input");
+    await input.waitForExist();
+    await browser.waitUntil(
+      async () => (await browser.execute(() => document.activeElement?.className)) === "qa-input",
+    );
+
+    for (const line of ["call mom friday 5pm p1", "buy milk tomorrow", "water the plants"]) {
+      await input.setValue(line);
+      await browser.keys("Enter");
+      await browser.waitUntil(async () => (await input.getValue()) === "");
+    }
+    await browser.execute(() => (document.activeElement as HTMLElement | null)?.blur());
+    expect(await browser.$$("li.task").length).toBe(3);
+
+    // Inbox order: due tasks by date, then the rest.
+    expect(await selectedTitle()).toBe("buy milk");
+    await browser.keys("j");
+    expect(await selectedTitle()).toBe("call mom");
+    await browser.keys("j");
+    await browser.keys("k");
+    expect(await selectedTitle()).toBe("call mom");
+    await browser.keys("x");
+    await browser.$("li.task.done").waitForExist();
+    expect(await browser.$("li.task.done .task-title").getText()).toBe("call mom");
+
+    // Two animation frames, so the screenshot is not one frame behind.
+    await browser.executeAsync((done: () => void) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => done())),
+    );
+    mkdirSync("artifacts", { recursive: true });
+    await browser.saveScreenshot("artifacts/window-inbox.png");
+  });
+
+  it("has written the tasks and the completion to tallyfern.db", async () => {
+    const state = await storedState(session.dbPath);
+    const tasks = [...state.tasks.values()];
+    expect(tasks.map((task) => task.title).sort()).toEqual([
+      "buy milk",
+      "call mom",
+      "water the plants",
+    ]);
+    const call = tasks.find((task) => task.title === "call mom")!;
+    expect(call.priority).toBe(1);
+    expect(call.due?.time).toBe("17:00");
+    expect(call.completedAt).not.toBeNull();
+    expect(tasks.filter((task) => task.completedAt !== null)).toHaveLength(1);
+    expect(tasks.every((task) => task.projectId === null)).toBe(true);
+  });
+});

@@ -1,0 +1,302 @@
+// The window's frame: sidebar and main area. It decides which view shows,
+// keeps the history, routes the window-level keys, shows the toast, and hands
+// the link opener to every view.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { isPageDead } from "../../domain/pageHierarchy";
+import { useTodoStore } from "../../domain/store/useTodoStore";
+import { ConfirmDialog } from "../controls/ConfirmDialog";
+import { OverlayContext, OverlayRegistry } from "../controls/overlays";
+import { readFlag, writeFlag } from "../controls/preferences";
+import { STORAGE_KEYS } from "../controls/storageKeys";
+import { usePreferenceSet } from "../controls/usePreferenceSet";
+import { interceptLinkClicks } from "../links/interceptLinkClicks";
+import { LinkOpenerContext, type LinkOpener } from "../links/linkOpenerContext";
+import { openLink } from "../links/openLink";
+import { EMPTY_ENTRY, type QuickAddEntry } from "../tasks/quickAddEntry";
+import type { ConfirmRequest } from "../tasks/TaskListView";
+import type { RowHandlers } from "../tasks/TaskRows";
+import { viewContent, viewCounts } from "../tasks/viewContent";
+import { stepTextSize } from "../theme/textSize";
+import { MainView } from "./MainView";
+import {
+  currentView,
+  effectiveView,
+  INBOX,
+  pushView,
+  sameView,
+  START_HISTORY,
+  stepTarget,
+  type History,
+  type View,
+} from "./navigation";
+import { leave } from "./pageSaves";
+import type { Platform } from "./platform";
+import { DRAGGING_CLASSES, isTyping, shortcutFor } from "./shortcuts";
+import { Sidebar } from "./Sidebar";
+import { SidebarHandle } from "./SidebarHandle";
+import {
+  applySidebarWidth,
+  clampSidebarWidth,
+  readSidebarWidth,
+  storeSidebarWidth,
+} from "./sidebarWidth";
+import { Toast } from "./Toast";
+import { TopBar } from "./TopBar";
+
+export function AppFrame({ platform }: { platform: Platform }) {
+  const store = useTodoStore();
+  const { state, today, ready } = store;
+  const [history, setHistory] = useState<History>(START_HISTORY);
+  // Bumped on every navigation: the view remounts, which resets its forms.
+  const [viewVersion, setViewVersion] = useState(0);
+  const [selection, setSelection] = useState(0);
+  const [entry, setEntry] = useState<QuickAddEntry>(EMPTY_ENTRY);
+  const [collapsedSections, toggleSection] = usePreferenceSet(STORAGE_KEYS.collapsedSections);
+  const [completedCollapsed, setCompletedCollapsed] = useState(() =>
+    readFlag(STORAGE_KEYS.completedCollapsed, "collapsed"),
+  );
+  const [confirm, setConfirm] = useState<ConfirmRequest | null>(null);
+  const [overlays] = useState(() => new OverlayRegistry());
+  const quickAddRef = useRef<HTMLInputElement>(null);
+  /** Set when the quick-add field should take the focus once the Inbox is shown. */
+  const focusQuickAddSoon = useRef(false);
+
+  // The stored width is what the user chose; the window may show it narrower for now.
+  const [chosenWidth, setChosenWidth] = useState(readSidebarWidth);
+  const [previewWidth, setPreviewWidth] = useState<number | null>(null);
+  const [windowWidth, setWindowWidth] = useState(() => window.innerWidth);
+  const sidebarWidth = previewWidth ?? clampSidebarWidth(chosenWidth, windowWidth);
+  useEffect(() => applySidebarWidth(sidebarWidth), [sidebarWidth]);
+  useEffect(() => {
+    const onResize = () => setWindowWidth(window.innerWidth);
+    window.addEventListener("resize", onResize);
+    return () => window.removeEventListener("resize", onResize);
+  }, []);
+
+  const effective = effectiveView(currentView(history), state);
+  const content = useMemo(
+    () => viewContent(effective, state, today, collapsedSections),
+    [effective, state, today, collapsedSections],
+  );
+  const counts = useMemo(() => viewCounts(state, today), [state, today]);
+  const canGoBack = stepTarget(history, -1, state) !== null;
+  const canGoForward = stepTarget(history, 1, state) !== null;
+
+  const resetTransient = () => {
+    setSelection(0);
+    setViewVersion((version) => version + 1);
+  };
+
+  const goTo = (view: View) => {
+    const apply = () => {
+      setHistory((was) => pushView(was, view));
+      resetTransient();
+    };
+    if (sameView(view, effective)) apply();
+    else leave(apply);
+  };
+
+  const step = (direction: -1 | 1) => {
+    const index = stepTarget(history, direction, state);
+    if (index === null) return;
+    leave(() => {
+      setHistory((was) => ({ ...was, index }));
+      resetTransient();
+    });
+  };
+
+  const focusQuickAdd = () => {
+    if (effective.kind === "inbox" || effective.kind === "project") {
+      quickAddRef.current?.focus();
+      return;
+    }
+    // Today and Upcoming get add forms of their own with their layouts; until
+    // then, like a page, they hand over to the Inbox's card.
+    focusQuickAddSoon.current = true;
+    goTo(INBOX);
+  };
+  useEffect(() => {
+    if (!focusQuickAddSoon.current || !quickAddRef.current) return;
+    focusQuickAddSoon.current = false;
+    quickAddRef.current.focus();
+  });
+
+  // The task editor comes later; opening a task does nothing until then.
+  const openEditor = useCallback((_taskId: string) => undefined, []);
+  const { complete, uncomplete, notify } = store;
+  const handlers: RowHandlers = useMemo(
+    () => ({ onSelect: setSelection, onOpen: openEditor, onComplete: (id) => void complete(id) }),
+    [openEditor, complete],
+  );
+  const onUncomplete = useCallback((id: string) => void uncomplete(id), [uncomplete]);
+
+  // What the window-level handlers read: always this render's values.
+  const latest = useRef({
+    state,
+    content,
+    selection,
+    effective,
+    goTo,
+    step,
+    focusQuickAdd,
+    handlers,
+    notify,
+  });
+  useEffect(() => {
+    latest.current = {
+      state,
+      content,
+      selection,
+      effective,
+      goTo,
+      step,
+      focusQuickAdd,
+      handlers,
+      notify,
+    };
+  });
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const now = latest.current;
+      const list = now.content.visible;
+      const action = shortcutFor(event, {
+        platform,
+        pickerOpen: overlays.isOpen("picker"),
+        menuOpen: overlays.isOpen("menu"),
+        confirmOpen: overlays.isOpen("confirm"),
+        dialogOpen: overlays.isOpen("dialog"),
+        editorOpen: false,
+        dragging: DRAGGING_CLASSES.some((name) => document.body.classList.contains(name)),
+        typing: isTyping(document.activeElement),
+        listLength: list.length,
+        selection: now.selection,
+      });
+      if (action === null) return;
+      event.preventDefault();
+      const selected = list[Math.min(now.selection, list.length - 1)];
+      switch (action.type) {
+        case "close-menu":
+          overlays.closeNewest("menu");
+          break;
+        case "close-confirm":
+          overlays.closeNewest("confirm");
+          break;
+        case "close-dialog":
+          overlays.closeNewest("dialog");
+          break;
+        case "close-editor":
+          break;
+        case "blur":
+          (document.activeElement as HTMLElement | null)?.blur?.();
+          break;
+        case "text-size":
+          stepTextSize(action.step);
+          break;
+        case "history":
+          now.step(action.step);
+          break;
+        case "focus-quick-add":
+          now.focusQuickAdd();
+          break;
+        case "select":
+          setSelection(action.index);
+          break;
+        case "edit":
+          if (selected) now.handlers.onOpen(selected.id);
+          break;
+        case "complete":
+          if (selected) now.handlers.onComplete(selected.id);
+          break;
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [platform, overlays]);
+
+  const linkOpener: LinkOpener = useCallback(
+    (text) =>
+      openLink(text, {
+        pageExists: (id) =>
+          latest.current.state.pages.has(id) && !isPageDead(latest.current.state, id),
+        openPage: (id) => latest.current.goTo({ kind: "page", id }),
+        openExternal: (url) =>
+          import("../links/externalOpener").then((opener) => opener.openExternally(url)),
+        notify: latest.current.notify,
+      }),
+    [],
+  );
+  useEffect(() => interceptLinkClicks((href) => void linkOpener(href)), [linkOpener]);
+
+  return (
+    <OverlayContext value={overlays}>
+      <LinkOpenerContext value={linkOpener}>
+        <div className="app">
+          <Sidebar
+            effective={effective}
+            state={state}
+            today={today}
+            counts={counts}
+            onGo={goTo}
+            onAddTask={focusQuickAdd}
+            onConfirm={setConfirm}
+          />
+          <SidebarHandle
+            width={sidebarWidth}
+            windowWidth={windowWidth}
+            onPreview={setPreviewWidth}
+            onCommit={(width) => {
+              setPreviewWidth(null);
+              setChosenWidth(width);
+              storeSidebarWidth(width);
+            }}
+          />
+          <main className="main" aria-busy={!ready}>
+            <TopBar
+              effective={effective}
+              state={state}
+              canGoBack={canGoBack}
+              canGoForward={canGoForward}
+              onStep={step}
+              onGo={goTo}
+            />
+            <div className="view" key={viewVersion}>
+              <MainView
+                view={effective}
+                content={content}
+                state={state}
+                today={today}
+                ready={ready}
+                selection={selection}
+                handlers={handlers}
+                onUncomplete={onUncomplete}
+                entry={entry}
+                onEntryChange={setEntry}
+                quickAddRef={quickAddRef}
+                onToggleSection={toggleSection}
+                completedCollapsed={completedCollapsed}
+                onToggleCompleted={() => {
+                  writeFlag(STORAGE_KEYS.completedCollapsed, "collapsed", !completedCollapsed);
+                  setCompletedCollapsed(!completedCollapsed);
+                }}
+                onConfirm={setConfirm}
+              />
+            </div>
+          </main>
+          <Toast message={store.message} onDismiss={store.dismissMessage} />
+          {confirm && (
+            <ConfirmDialog
+              message={confirm.message}
+              confirmLabel={confirm.confirmLabel}
+              onCancel={() => setConfirm(null)}
+              onConfirm={() => {
+                setConfirm(null);
+                confirm.onConfirm();
+              }}
+            />
+          )}
+        </div>
+      </LinkOpenerContext>
+    </OverlayContext>
+  );
+}

@@ -1,0 +1,72 @@
+// A button that opens the date picker panel. The owner holds the due value;
+// the picker reports each new value and keeps none of its own.
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import type { DateKey, DueValue } from "../../dates/types";
+import { CalendarIcon } from "../controls/icons";
+import { useOverlay } from "../controls/overlays";
+import { DatePickerPanel } from "./DatePickerPanel";
+
+export interface DatePickerProps {
+  value: DueValue | null;
+  onChange: (due: DueValue | null) => void;
+  today: DateKey;
+  onOpenChange?: (open: boolean) => void;
+  className?: string;
+  children?: ReactNode;
+}
+
+export function DatePicker({
+  value,
+  onChange,
+  today,
+  onOpenChange,
+  className,
+  children,
+}: DatePickerProps) {
+  const [open, setOpen] = useState(false);
+  const [button, setButton] = useState<HTMLButtonElement | null>(null);
+  const close = (refocus: boolean) => {
+    setOpen(false);
+    if (refocus) button?.focus();
+  };
+  useOverlay("picker", open, () => close(true));
+
+  const onOpenChangeRef = useRef(onOpenChange);
+  useEffect(() => {
+    onOpenChangeRef.current = onOpenChange;
+  });
+  useEffect(() => {
+    if (!open) return undefined;
+    onOpenChangeRef.current?.(true);
+    return () => onOpenChangeRef.current?.(false);
+  }, [open]);
+
+  const classes = ["dp-button", open ? "open" : "", value ? "has-due" : "", className ?? ""]
+    .filter(Boolean)
+    .join(" ");
+  return (
+    <>
+      <button
+        ref={setButton}
+        type="button"
+        className={classes}
+        aria-label="Choose due date"
+        title="Choose due date"
+        aria-haspopup="dialog"
+        aria-expanded={open}
+        onClick={() => setOpen((was) => !was)}
+      >
+        {children ?? <CalendarIcon />}
+      </button>
+      {open && button && (
+        <DatePickerPanel
+          value={value}
+          onChange={onChange}
+          today={today}
+          button={button}
+          onClose={close}
+        />
+      )}
+    </>
+  );
+}

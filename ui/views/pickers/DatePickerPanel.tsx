@@ -1,0 +1,423 @@
+// The floating panel of the date picker: quick dates, a month grid that the
+// keyboard can roam, start and end time, repeat, and the due label.
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { createPortal } from "react-dom";
+import {
+  addDays,
+  addMonthsClamped,
+  dueLabel,
+  isValidTime,
+  longDateLabel,
+  monthGrid,
+  monthTitle,
+  quickDates,
+  repeatChoiceOf,
+  repeatChoices,
+  setDueDate,
+  setDueEndTime,
+  setDueRecurrence,
+  setDueTime,
+  weekStart,
+} from "../../dates";
+import type { DateKey, DueValue, QuickDateId } from "../../dates/types";
+import { ChevronLeftIcon, ChevronRightIcon } from "../controls/icons";
+import { fullHeight, placeDatePicker, type Placement } from "./placement";
+
+const WIDTH = 296;
+const WEEKDAYS = [
+  ["Mo", "Monday"],
+  ["Tu", "Tuesday"],
+  ["We", "Wednesday"],
+  ["Th", "Thursday"],
+  ["Fr", "Friday"],
+  ["Sa", "Saturday"],
+  ["Su", "Sunday"],
+] as const;
+const QUICK_LABELS: Record<QuickDateId, string> = {
+  today: "Today",
+  tomorrow: "Tomorrow",
+  "next-week": "Next week",
+};
+
+interface Month {
+  year: number;
+  month: number;
+}
+
+function monthOf(date: DateKey): Month {
+  return { year: Number(date.slice(0, 4)), month: Number(date.slice(5, 7)) - 1 };
+}
+
+function firstOfMonth({ year, month }: Month): DateKey {
+  return `${year}-${String(month + 1).padStart(2, "0")}-01`;
+}
+
+/** The day a grid key moves to, or null for keys the grid does not move on. */
+function dayAfterKey(key: string, day: DateKey): DateKey | null {
+  switch (key) {
+    case "ArrowLeft":
+      return addDays(day, -1);
+    case "ArrowRight":
+      return addDays(day, 1);
+    case "ArrowUp":
+      return addDays(day, -7);
+    case "ArrowDown":
+      return addDays(day, 7);
+    case "PageUp":
+      return addMonthsClamped(day, -1);
+    case "PageDown":
+      return addMonthsClamped(day, 1);
+    case "Home":
+      return weekStart(day);
+    case "End":
+      return addDays(weekStart(day), 6);
+    default:
+      return null;
+  }
+}
+
+export interface DatePickerPanelProps {
+  value: DueValue | null;
+  onChange: (due: DueValue | null) => void;
+  today: DateKey;
+  button: HTMLElement;
+  onClose: (refocus: boolean) => void;
+}
+
+export function DatePickerPanel({ value, onChange, today, button, onClose }: DatePickerPanelProps) {
+  const panelRef = useRef<HTMLDivElement>(null);
+  const gridRef = useRef<HTMLDivElement>(null);
+  const [focusedDay, setFocusedDay] = useState<DateKey>(value?.date ?? today);
+  const [shown, setShown] = useState<Month>(() => monthOf(value?.date ?? today));
+  const [pendingEnd, setPendingEnd] = useState<string | null>(null);
+  const [placement, setPlacement] = useState<Placement | null>(null);
+  /** What takes the focus after the next render: a day cell or a time control. */
+  const focusNext = useRef<string | null>(null);
+  const onCloseRef = useRef(onClose);
+  useEffect(() => {
+    onCloseRef.current = onClose;
+  });
+
+  useLayoutEffect(() => {
+    const place = () => {
+      const panel = panelRef.current;
+      if (!panel) return;
+      setPlacement(
+        placeDatePicker(
+          button.getBoundingClientRect(),
+          { width: WIDTH, height: fullHeight(panel) },
+          { width: window.innerWidth, height: window.innerHeight },
+        ),
+      );
+    };
+    place();
+    window.addEventListener("resize", place);
+    window.addEventListener("scroll", place, true);
+    return () => {
+      window.removeEventListener("resize", place);
+      window.removeEventListener("scroll", place, true);
+    };
+  }, [button]);
+
+  // Once placed, the focused day takes the focus; later moves ask for it themselves.
+  const placed = placement !== null;
+  const focusedOnOpen = useRef(false);
+  useEffect(() => {
+    if (placed && !focusedOnOpen.current) {
+      focusedOnOpen.current = true;
+      focusNext.current = `[data-date="${focusedDay}"]`;
+    }
+    if (focusNext.current === null) return;
+    panelRef.current?.querySelector<HTMLElement>(focusNext.current)?.focus();
+    focusNext.current = null;
+  });
+
+  useEffect(() => {
+    const outside = (target: EventTarget | null) =>
+      !(target instanceof Node) ||
+      (!panelRef.current?.contains(target) && !button.contains(target));
+    const onPress = (event: MouseEvent) => {
+      if (outside(event.target)) onCloseRef.current(false);
+    };
+    const onFocus = (event: FocusEvent) => {
+      if (outside(event.target)) onCloseRef.current(false);
+    };
+    const onEscape = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      event.preventDefault();
+      event.stopPropagation();
+      onCloseRef.current(true);
+    };
+    document.addEventListener("mousedown", onPress, true);
+    document.addEventListener("focusin", onFocus);
+    document.addEventListener("keydown", onEscape);
+    return () => {
+      document.removeEventListener("mousedown", onPress, true);
+      document.removeEventListener("focusin", onFocus);
+      document.removeEventListener("keydown", onEscape);
+    };
+  }, [button]);
+
+  const chooseDay = (day: DateKey) => {
+    const inGrid = gridRef.current?.contains(document.activeElement) ?? false;
+    onChange(setDueDate(value, day));
+    setFocusedDay(day);
+    setShown(monthOf(day));
+    if (inGrid) focusNext.current = `[data-date="${day}"]`;
+  };
+
+  const moveMonth = (step: number) => {
+    const next = new Date(Date.UTC(shown.year, shown.month + step, 1));
+    setShown({ year: next.getUTCFullYear(), month: next.getUTCMonth() });
+    setFocusedDay(addMonthsClamped(focusedDay, step));
+  };
+
+  const onGridKey = (event: KeyboardEvent) => {
+    if (event.metaKey || event.ctrlKey || event.altKey) return;
+    if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      chooseDay(focusedDay);
+      return;
+    }
+    const next = dayAfterKey(event.key, focusedDay);
+    if (next === null) return;
+    event.preventDefault();
+    setFocusedDay(next);
+    setShown(monthOf(next));
+    focusNext.current = `[data-date="${next}"]`;
+  };
+
+  const grid = monthGrid(shown.year, shown.month);
+  const cells = grid.flat();
+  const tabDay = cells.some((cell) => cell.date === focusedDay) ? focusedDay : firstOfMonth(shown);
+  const title = monthTitle(shown.year, shown.month);
+  const time = value?.time ?? null;
+  const repeatId = repeatChoiceOf(value?.recurrence ?? null);
+
+  const onEndChange = (end: string) => {
+    if (end === "") {
+      setPendingEnd(null);
+      onChange(setDueEndTime(value, null));
+    } else if (isValidTime(end) && time !== null) {
+      if (end <= time) {
+        setPendingEnd(end);
+      } else {
+        setPendingEnd(null);
+        onChange(setDueEndTime(value, end));
+      }
+    }
+  };
+
+  return createPortal(
+    <div
+      ref={panelRef}
+      className="date-picker"
+      role="dialog"
+      aria-label="Choose due date"
+      tabIndex={-1}
+      style={{
+        width: WIDTH,
+        top: placement?.top ?? -10000,
+        left: placement?.left ?? -10000,
+        maxHeight: placement?.maxHeight,
+        overflowY: placement?.maxHeight !== undefined ? "auto" : undefined,
+        visibility: placement ? "visible" : "hidden",
+      }}
+      onKeyDown={(event) => {
+        event.stopPropagation();
+        if (event.key === "Escape") {
+          event.preventDefault();
+          onClose(true);
+        }
+      }}
+    >
+      <div className="dp-quick" role="group" aria-label="Quick dates">
+        {quickDates(today).map((choice) => (
+          <button
+            key={choice.id}
+            type="button"
+            className="dp-quick-button"
+            aria-pressed={value?.date === choice.date}
+            onClick={() => chooseDay(choice.date)}
+          >
+            {QUICK_LABELS[choice.id]}
+          </button>
+        ))}
+        <button
+          type="button"
+          className="dp-quick-button"
+          aria-pressed={value === null}
+          onClick={() => onChange(null)}
+        >
+          No date
+        </button>
+      </div>
+
+      <div className="dp-month-bar">
+        <span className="dp-month-title" aria-live="polite">
+          {title}
+        </span>
+        <button
+          type="button"
+          className="icon-button"
+          aria-label="Previous month"
+          title="Previous month"
+          onClick={() => moveMonth(-1)}
+        >
+          <ChevronLeftIcon size={16} />
+        </button>
+        <button
+          type="button"
+          className="icon-button"
+          aria-label="Next month"
+          title="Next month"
+          onClick={() => moveMonth(1)}
+        >
+          <ChevronRightIcon size={16} />
+        </button>
+      </div>
+
+      <div ref={gridRef} className="dp-grid" role="grid" aria-label={title} onKeyDown={onGridKey}>
+        <div className="dp-row dp-head" role="row">
+          {WEEKDAYS.map(([short, full]) => (
+            <span key={short} className="dp-weekday" role="columnheader" aria-label={full}>
+              {short}
+            </span>
+          ))}
+        </div>
+        {grid.map((row) => (
+          <div className="dp-row" role="row" key={row[0].date}>
+            {row.map((cell) => {
+              const classes = [
+                "dp-day",
+                cell.inMonth ? "" : "outside",
+                cell.date === today ? "today" : "",
+                cell.date === value?.date ? "selected" : "",
+              ]
+                .filter(Boolean)
+                .join(" ");
+              return (
+                <button
+                  key={cell.date}
+                  type="button"
+                  role="gridcell"
+                  className={classes}
+                  data-date={cell.date}
+                  aria-label={longDateLabel(cell.date)}
+                  aria-selected={cell.date === value?.date}
+                  aria-current={cell.date === today ? "date" : undefined}
+                  tabIndex={cell.date === tabDay ? 0 : -1}
+                  onFocus={() => setFocusedDay(cell.date)}
+                  onClick={() => chooseDay(cell.date)}
+                >
+                  {Number(cell.date.slice(8))}
+                </button>
+              );
+            })}
+          </div>
+        ))}
+      </div>
+
+      <div className="dp-time-row">
+        {time !== null ? (
+          <>
+            <label className="dp-field">
+              <span className="dp-field-label">Time</span>
+              <input
+                type="time"
+                className="dp-time"
+                aria-label="Time"
+                value={time}
+                onChange={(event) => {
+                  if (isValidTime(event.target.value)) {
+                    onChange(setDueTime(value, event.target.value, today));
+                  }
+                }}
+              />
+            </label>
+            <button
+              type="button"
+              className="btn link"
+              onClick={() => {
+                onChange(setDueTime(value, null, today));
+                setPendingEnd(null);
+                focusNext.current = ".dp-add-time";
+              }}
+            >
+              Remove time
+            </button>
+          </>
+        ) : (
+          <button
+            type="button"
+            className="btn link dp-add-time"
+            onClick={() => {
+              onChange(setDueTime(value, "09:00", today));
+              focusNext.current = ".dp-time";
+            }}
+          >
+            Add time
+          </button>
+        )}
+      </div>
+
+      {time !== null && (
+        <div className="dp-time-row">
+          <label className="dp-field">
+            <span className="dp-field-label">End time</span>
+            <input
+              type="time"
+              className="dp-time"
+              value={pendingEnd ?? value?.endTime ?? ""}
+              onChange={(event) => onEndChange(event.target.value)}
+              onBlur={() => setPendingEnd(null)}
+            />
+          </label>
+        </div>
+      )}
+      {pendingEnd !== null && (
+        <p className="dp-alert" role="alert">
+          End time must be after the start time
+        </p>
+      )}
+
+      <select
+        className="dp-repeat"
+        aria-label="Repeat"
+        value={repeatId}
+        onChange={(event) => {
+          const choice = repeatChoices().find((entry) => entry.id === event.target.value);
+          if (choice) onChange(setDueRecurrence(value, choice.recurrence, today));
+        }}
+      >
+        {repeatChoices().map((choice) => (
+          <option key={choice.id} value={choice.id}>
+            {choice.id === "none" ? "Does not repeat" : choice.label}
+          </option>
+        ))}
+        {repeatId === "custom" && <option value="custom">Custom (kept)</option>}
+      </select>
+
+      <div className="dp-footer">
+        <span className="dp-due-label" aria-live="polite">
+          {dueLabel(value, today)}
+        </span>
+        <span className="spacer" />
+        <button
+          type="button"
+          className="btn secondary small"
+          onClick={() => {
+            onChange(null);
+            onClose(true);
+          }}
+        >
+          Clear
+        </button>
+        <button type="button" className="btn primary small" onClick={() => onClose(true)}>
+          Done
+        </button>
+      </div>
+    </div>,
+    document.body,
+  );
+}

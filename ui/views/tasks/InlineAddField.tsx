@@ -1,0 +1,63 @@
+// A one-line field that sections and days open: Enter submits, Escape closes,
+// leaving it closes it when empty (or always, for fields that ask for that).
+import { useEffect, useRef, useState } from "react";
+
+export interface InlineAddFieldProps {
+  initialText?: string;
+  placeholder: string;
+  label: string;
+  /** Resolves true when the text was taken. */
+  onSubmit: (text: string) => Promise<boolean>;
+  onClose: () => void;
+  /** Emptied and kept open after a successful submit, instead of closing. */
+  keepOpen?: boolean;
+  closeOnBlur?: boolean;
+  className?: string;
+}
+
+export function InlineAddField({
+  initialText = "",
+  placeholder,
+  label,
+  onSubmit,
+  onClose,
+  keepOpen = false,
+  closeOnBlur = false,
+  className,
+}: InlineAddFieldProps) {
+  const [text, setText] = useState(initialText);
+  const inputRef = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    inputRef.current?.focus();
+    inputRef.current?.select();
+  }, []);
+
+  return (
+    <input
+      ref={inputRef}
+      className={className ? `inline-add ${className}` : "inline-add"}
+      value={text}
+      placeholder={placeholder}
+      aria-label={label}
+      spellCheck={false}
+      onChange={(event) => setText(event.target.value)}
+      onBlur={() => {
+        if (closeOnBlur || text.trim() === "") onClose();
+      }}
+      onKeyDown={(event) => {
+        event.stopPropagation();
+        if (event.key === "Escape") {
+          event.preventDefault();
+          onClose();
+        } else if (event.key === "Enter" && text.trim() !== "") {
+          event.preventDefault();
+          void onSubmit(text).then((taken) => {
+            if (!taken) return;
+            if (keepOpen) setText("");
+            else onClose();
+          });
+        }
+      }}
+    />
+  );
+}

@@ -1,0 +1,207 @@
+// The card above the Inbox and a project's tasks: a line typed in plain words
+// plus chips that pin the date, priority and project.
+import type { RefObject } from "react";
+import { dueLabel } from "../../dates";
+import type { DateKey } from "../../dates/types";
+import type { State } from "../../domain/entities";
+import { flattenProjectTree, projectTree } from "../../domain/projectHierarchy";
+import { useTodoStore } from "../../domain/store/useTodoStore";
+import {
+  CalendarIcon,
+  ChevronIcon,
+  CloseIcon,
+  FlagIcon,
+  HashIcon,
+  InboxIcon,
+  PlusIcon,
+} from "../controls/icons";
+import { ChipMenu, type ChipMenuItem } from "../pickers/ChipMenu";
+import { DatePicker } from "../pickers/DatePicker";
+import { markColours, markStyle } from "../projects/projectMark";
+import { chosenProject, EMPTY_ENTRY, entryOverrides, type QuickAddEntry } from "./quickAddEntry";
+
+export interface QuickAddCardProps {
+  entry: QuickAddEntry;
+  onEntryChange: (change: (entry: QuickAddEntry) => QuickAddEntry) => void;
+  /** The project of the view; null in the Inbox. */
+  viewProjectId: string | null;
+  state: State;
+  today: DateKey;
+  inputRef: RefObject<HTMLInputElement | null>;
+}
+
+const PRIORITIES = [1, 2, 3] as const;
+
+export function QuickAddCard({
+  entry,
+  onEntryChange,
+  viewProjectId,
+  state,
+  today,
+  inputRef,
+}: QuickAddCardProps) {
+  const store = useTodoStore();
+  const blank = entry.text.trim() === "";
+  const refocus = () => inputRef.current?.focus();
+  const clear = () => {
+    onEntryChange(() => EMPTY_ENTRY);
+    refocus();
+  };
+
+  const submit = async () => {
+    if (blank) return;
+    const added = await store.quickAdd(
+      entry.text,
+      viewProjectId,
+      null,
+      entry.due,
+      entryOverrides(entry, state),
+    );
+    // Typing that went on while the task was being added is kept.
+    if (added) onEntryChange((now) => (now === entry ? EMPTY_ENTRY : now));
+  };
+
+  const chosen = chosenProject(entry, state);
+  const shownProject = chosen === undefined ? viewProjectId : chosen;
+  const projectName =
+    shownProject === null ? "Inbox" : (state.projects.get(shownProject)?.name ?? "Inbox");
+  const projectItems: ChipMenuItem[] = [
+    {
+      key: "inbox",
+      label: "Inbox",
+      checked: shownProject === null,
+      icon: <InboxIcon size={16} />,
+      onSelect: () => onEntryChange((was) => ({ ...was, projectId: null })),
+    },
+    ...flattenProjectTree(projectTree(state)).map(({ project, depth }) => ({
+      key: project.id,
+      label: project.name,
+      depth,
+      checked: project.id === shownProject,
+      icon: <HashIcon size={16} className="mark" style={markStyle(markColours(project))} />,
+      onSelect: () => onEntryChange((was) => ({ ...was, projectId: project.id })),
+    })),
+  ];
+
+  const priorityItems: ChipMenuItem[] = [
+    ...PRIORITIES.map((priority) => ({
+      key: `p${priority}`,
+      label: `P${priority}`,
+      checked: entry.priority === priority,
+      icon: <FlagIcon size={16} className={`flag p${priority}`} />,
+      onSelect: () => onEntryChange((was) => ({ ...was, priority })),
+    })),
+    {
+      key: "none",
+      label: "None",
+      checked: entry.priority === null,
+      icon: <FlagIcon size={16} className="flag p4" />,
+      onSelect: () => onEntryChange((was) => ({ ...was, priority: null })),
+    },
+  ];
+
+  return (
+    <form
+      className="add-card quick-add"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void submit();
+      }}
+    >
+      <input
+        ref={inputRef}
+        className="qa-input"
+        placeholder="Task name"
+        aria-label="Task name"
+        spellCheck={false}
+        autoComplete="off"
+        value={entry.text}
+        onChange={(event) => {
+          const text = event.target.value;
+          onEntryChange((was) => ({ ...was, text }));
+        }}
+        onKeyDown={(event) => {
+          if (event.key === "Escape") {
+            event.preventDefault();
+            event.stopPropagation();
+            clear();
+          }
+        }}
+      />
+      <div className="qa-controls">
+        <span className="qa-due">
+          <DatePicker
+            value={entry.due}
+            today={today}
+            className="qa-chip"
+            onChange={(due) => onEntryChange((was) => ({ ...was, due }))}
+          >
+            <CalendarIcon size={16} />
+            <span className="qa-chip-label">{entry.due ? dueLabel(entry.due, today) : "Date"}</span>
+          </DatePicker>
+          {entry.due && (
+            <button
+              type="button"
+              className="qa-remove-due"
+              aria-label="Remove due date"
+              title="Remove due date"
+              onClick={() => {
+                onEntryChange((was) => ({ ...was, due: null }));
+                refocus();
+              }}
+            >
+              <CloseIcon size={12} strokeWidth={2} />
+            </button>
+          )}
+        </span>
+        <ChipMenu
+          label={entry.priority === null ? "Priority" : `P${entry.priority}`}
+          ariaLabel="Priority"
+          icon={<FlagIcon size={16} className={`flag p${entry.priority ?? 4}`} />}
+          items={priorityItems}
+        />
+        <ChipMenu
+          label={projectName}
+          ariaLabel="Project"
+          icon={
+            shownProject === null ? (
+              <InboxIcon size={16} />
+            ) : (
+              <HashIcon
+                size={16}
+                className="mark"
+                style={markStyle(
+                  markColours(
+                    state.projects.get(shownProject) ?? { id: shownProject, color: null },
+                  ),
+                )}
+              />
+            )
+          }
+          trailingIcon={<ChevronIcon size={14} />}
+          items={projectItems}
+        />
+        <span className="spacer" />
+        <button
+          type="button"
+          className="icon-button qa-clear"
+          aria-label="Clear task"
+          title="Clear (Esc)"
+          onClick={clear}
+        >
+          <CloseIcon size={16} />
+        </button>
+        <button
+          type="submit"
+          className="btn primary qa-add"
+          aria-label="Add task"
+          title="Add task (Enter)"
+          disabled={blank}
+        >
+          <PlusIcon size={16} strokeWidth={2} />
+          <span>Add</span>
+        </button>
+      </div>
+    </form>
+  );
+}

@@ -1,0 +1,148 @@
+// The task list of the Inbox and of a project's tasks: quick add, the
+// unsectioned tasks, the sections, and the completed group.
+import { useMemo, useState, type RefObject } from "react";
+import type { DateKey } from "../../dates/types";
+import type { State } from "../../domain/entities";
+import { useTodoStore } from "../../domain/store/useTodoStore";
+import { PlusIcon } from "../controls/icons";
+import { CompletedGroup, COMPLETED_PAGE } from "./CompletedGroup";
+import { EmptyState } from "./EmptyState";
+import { InlineAddField } from "./InlineAddField";
+import { KeyHint } from "./KeyHint";
+import { QuickAddCard } from "./QuickAddCard";
+import type { QuickAddEntry } from "./quickAddEntry";
+import { rowTagLookup } from "./rowTags";
+import { SectionGroup } from "./SectionGroup";
+import { TaskRows, type RowHandlers } from "./TaskRows";
+import type { ListContent } from "./viewContent";
+
+export interface ConfirmRequest {
+  message: string;
+  confirmLabel: string;
+  onConfirm: () => void;
+}
+
+export interface TaskListViewProps {
+  /** Null for the Inbox. */
+  projectId: string | null;
+  content: ListContent;
+  state: State;
+  today: DateKey;
+  ready: boolean;
+  selection: number;
+  handlers: RowHandlers;
+  onUncomplete: (taskId: string) => void;
+  entry: QuickAddEntry;
+  onEntryChange: (change: (entry: QuickAddEntry) => QuickAddEntry) => void;
+  quickAddRef: RefObject<HTMLInputElement | null>;
+  onToggleSection: (sectionId: string) => void;
+  completedCollapsed: boolean;
+  onToggleCompleted: () => void;
+  onConfirm: (request: ConfirmRequest) => void;
+}
+
+export function TaskListView(props: TaskListViewProps) {
+  const { projectId, content, state, today, selection, handlers } = props;
+  const store = useTodoStore();
+  // Forms of this view; the frame remounts the view on every navigation, which resets them.
+  const [addingTo, setAddingTo] = useState<string | null>(null);
+  const [renaming, setRenaming] = useState<string | null>(null);
+  const [addingSection, setAddingSection] = useState(false);
+  const [completedShown, setCompletedShown] = useState(COMPLETED_PAGE);
+
+  const tagOf = useMemo(() => rowTagLookup(state, projectId), [state, projectId]);
+  const shown = content.visible.length === 0 ? -1 : Math.min(selection, content.visible.length - 1);
+  const completed = content.completed ?? [];
+  const empty =
+    content.visible.length === 0 &&
+    (projectId === null || content.sections.length === 0) &&
+    !addingSection;
+
+  let nextIndex = content.unsectioned.length;
+  return (
+    <>
+      <QuickAddCard
+        entry={props.entry}
+        onEntryChange={props.onEntryChange}
+        viewProjectId={projectId}
+        state={state}
+        today={today}
+        inputRef={props.quickAddRef}
+      />
+      <TaskRows
+        tasks={content.unsectioned}
+        firstIndex={0}
+        selection={shown}
+        today={today}
+        tagOf={tagOf}
+        handlers={handlers}
+      />
+      {projectId !== null &&
+        content.sections.map((section) => {
+          const firstIndex = nextIndex;
+          if (!section.collapsed) nextIndex += section.tasks.length;
+          const id = section.section.id;
+          return (
+            <SectionGroup
+              key={id}
+              content={section}
+              firstIndex={firstIndex}
+              selection={shown}
+              today={today}
+              tagOf={tagOf}
+              handlers={handlers}
+              adding={addingTo === id}
+              renaming={renaming === id}
+              onToggle={() => props.onToggleSection(id)}
+              onStartAdding={() => setAddingTo(id)}
+              onStopAdding={() => setAddingTo(null)}
+              onStartRenaming={() => setRenaming(id)}
+              onStopRenaming={() => setRenaming(null)}
+              onAdd={(text) => store.quickAdd(text, projectId, id, null)}
+              onRename={(name) => store.renameSection(id, name)}
+              onDelete={() =>
+                props.onConfirm({
+                  message: `Delete section "${section.section.name}"? Its tasks stay in the project.`,
+                  confirmLabel: "Delete section",
+                  onConfirm: () => void store.deleteSection(id),
+                })
+              }
+            />
+          );
+        })}
+      {projectId !== null &&
+        (addingSection ? (
+          <InlineAddField
+            placeholder="Section name"
+            label="New section name"
+            className="section-add"
+            onSubmit={(name) => store.addSection(projectId, name)}
+            onClose={() => setAddingSection(false)}
+          />
+        ) : (
+          <button
+            type="button"
+            className="add-row add-section"
+            onClick={() => setAddingSection(true)}
+          >
+            <PlusIcon size={16} />
+            Add section
+          </button>
+        ))}
+      {completed.length > 0 && (
+        <CompletedGroup
+          tasks={completed}
+          today={today}
+          collapsed={props.completedCollapsed}
+          shownCount={completedShown}
+          tagOf={tagOf}
+          onToggle={props.onToggleCompleted}
+          onShowMore={() => setCompletedShown((count) => count + COMPLETED_PAGE)}
+          onOpen={handlers.onOpen}
+          onUncomplete={props.onUncomplete}
+        />
+      )}
+      {empty ? <EmptyState ready={props.ready} /> : <KeyHint />}
+    </>
+  );
+}

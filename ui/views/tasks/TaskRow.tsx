@@ -1,0 +1,79 @@
+// One open task in a list. Memoised: a change elsewhere in the state leaves
+// the rows of unchanged tasks alone.
+import { memo, useEffect, useRef } from "react";
+import type { DateKey } from "../../dates/types";
+import type { Task } from "../../domain/entities";
+import { CheckIcon } from "../controls/icons";
+import { TaskMetaLine } from "./TaskMetaLine";
+
+export interface TaskRowProps {
+  task: Task;
+  index: number;
+  selected: boolean;
+  today: DateKey;
+  tagName: string | null;
+  tagLight: string;
+  tagDark: string;
+  onSelect: (index: number) => void;
+  onOpen: (taskId: string) => void;
+  onComplete: (taskId: string) => void;
+}
+
+export const TaskRow = memo(function TaskRow({
+  task,
+  index,
+  selected,
+  today,
+  tagName,
+  tagLight,
+  tagDark,
+  onSelect,
+  onOpen,
+  onComplete,
+}: TaskRowProps) {
+  const rowRef = useRef<HTMLLIElement>(null);
+  useEffect(() => {
+    if (selected) rowRef.current?.scrollIntoView({ block: "nearest" });
+  }, [selected]);
+
+  return (
+    <li
+      ref={rowRef}
+      className={[
+        "task",
+        selected ? "selected" : "",
+        task.due !== null || tagName !== null ? "has-meta" : "",
+      ]
+        .filter(Boolean)
+        .join(" ")}
+      data-task-id={task.id}
+      data-index={index}
+      onClick={() => onSelect(index)}
+      onDoubleClick={() => onOpen(task.id)}
+    >
+      <button
+        type="button"
+        className={`check p${task.priority}`}
+        aria-label={`Complete ${task.title}`}
+        onClick={(event) => {
+          event.stopPropagation();
+          onComplete(task.id);
+        }}
+        onDoubleClick={(event) => event.stopPropagation()}
+      >
+        <CheckIcon size={12} strokeWidth={2.4} />
+      </button>
+      <div className="task-body">
+        <div className="task-title">{task.title}</div>
+        <TaskMetaLine
+          due={task.due}
+          today={today}
+          muted={false}
+          tagName={tagName}
+          tagLight={tagLight}
+          tagDark={tagDark}
+        />
+      </div>
+    </li>
+  );
+});
