@@ -47,13 +47,15 @@ vitest_counts() {
     console.log(r.numPassedTests, r.numFailedTests + (r.success || r.numFailedTests ? 0 : 1))' "$1"
 }
 
+# run_vitest NAME [VITEST ARGS…]; $display set to "xvfb" gives the run an X server.
 run_vitest() {
   local name=$1
   shift
   echo "== Vitest ($name)"
-  local out="$reports/vitest-$name.json"
-  NO_COLOR=1 scripts/with-keyring.sh npx vitest run --reporter=default --reporter=json --outputFile="$out" "$@" \
-    >"$reports/vitest-$name.log" 2>&1
+  local out="$reports/vitest-$name.json" x=()
+  [ "${display:-}" = xvfb ] && x=(xvfb-run -a -s "-screen 0 1280x800x24")
+  NO_COLOR=1 scripts/with-keyring.sh "${x[@]}" npx vitest run --reporter=default --reporter=json \
+    --outputFile="$out" "$@" >"$reports/vitest-$name.log" 2>&1
   grep -E "Test Files|Tests  |FAIL|×" "$reports/vitest-$name.log" | head -n 40
   if [ -f "$out" ]; then
     # shellcheck disable=SC2046
@@ -89,6 +91,9 @@ run_vitest all
 for zone in America/New_York Europe/London UTC; do
   TZ=$zone run_vitest "dates-${zone//\//-}" ui/dates
 done
+
+run_vitest browser --config tests/browser/vitest.config.ts
+display=xvfb run_vitest window --config tests/window/vitest.config.ts
 
 echo "== Real window (Xvfb)"
 tests/window/smoke.sh 2>&1 | tee "$reports/smoke.log" | tail -n 5
