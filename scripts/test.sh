@@ -80,6 +80,7 @@ build_and_ctest asan -DCMAKE_BUILD_TYPE=Debug -DTALLYFERN_WERROR=ON -DTALLYFERN_
 
 export TALLYFERN_BRIDGE=$PWD/build/test/host/bridge/tallyfern-host-bridge
 export TALLYFERN_APP=$PWD/build/test/host/app/tallyfern
+export TALLYFERN_SYNC=$PWD/build/test/server/tallyfern-sync
 
 check typecheck npx tsc --noEmit -p .
 check eslint npx eslint .

@@ -1,0 +1,178 @@
+// Devices converge through the real sync server on loopback: each device is the
+// real store over its own bridged database, syncing through the host's HTTP client.
+import { afterEach, describe, expect, it } from "vitest";
+import { startBridge, type BridgeHost } from "../../tests/support/bridgeHost";
+import { withMemoryTokens } from "../../tests/support/memoryTokens";
+import { startSyncServer, type SyncServer } from "../../tests/support/syncServer";
+import { openLocalDatabase } from "../core/localDatabase";
+import type { State } from "../domain/entities";
+import { TodoStore } from "../domain/store/todoStore";
+import { seededRandom } from "../domain/testing/random";
+import { until } from "../domain/testing/storeFakes";
+import { saveServerUrl, saveToken } from "./connection";
+import { hostSyncRunner } from "./hostSyncRunner";
+
+interface Device {
+  store: TodoStore;
+  bridge: BridgeHost;
+  stop: () => void;
+}
+
+const running: { devices: Device[]; servers: SyncServer[] } = { devices: [], servers: [] };
+
+afterEach(async () => {
+  for (const device of running.devices.splice(0)) {
+    device.stop();
+    await device.bridge.close();
+  }
+  for (const server of running.servers.splice(0)) await server.close();
+});
+
+async function server(args: string[] = []): Promise<SyncServer> {
+  const started = await startSyncServer(args);
+  running.servers.push(started);
+  return started;
+}
+
+async function device(syncServer: SyncServer): Promise<Device> {
+  const bridge = startBridge();
+  const invoke = withMemoryTokens(bridge.invoke);
+  await saveToken(invoke, syncServer.newToken());
+  const store = new TodoStore({
+    openLog: () => openLocalDatabase(invoke),
+    createSyncRunner: hostSyncRunner(invoke),
+  });
+  const stop = store.mount();
+  await until(() => store.getSnapshot().ready);
+  await saveServerUrl(store.getSnapshot().log!, syncServer.url);
+  const made = { store, bridge, stop };
+  running.devices.push(made);
+  return made;
+}
+
+const view = (d: Device) => d.store.getSnapshot();
+const state = (d: Device): State => view(d).state;
+const titles = (d: Device) => [...state(d).tasks.values()].map((t) => t.title).sort();
+const stamps = async (d: Device) => new Set((await view(d).log!.all()).map((c) => c.hlc));
+
+/** Syncs until nothing is left to exchange (a push can bring more to pull). */
+async function settle(devices: Device[]) {
+  for (let round = 0; round < 2; round++) {
+    for (const d of devices) await view(d).sync(true);
+  }
+}
+
+describe("sync through the real server", () => {
+  it("brings two devices to the same state, edit after edit", async () => {
+    const syncServer = await server();
+    const [a, b] = [await device(syncServer), await device(syncServer)];
+
+    expect(await view(a).addProject("Home")).toBe(true);
+    expect(await view(a).quickAdd("buy milk tomorrow 5pm #Home p1")).toBe(true);
+    expect(await view(a).quickAdd("call mom")).toBe(true);
+    await view(a).sync(true);
+    await view(b).sync(true);
+    expect(titles(b)).toEqual(["buy milk", "call mom"]);
+    expect(view(b).message).toBeNull();
+
+    const milk = [...state(b).tasks.values()].find((t) => t.title === "buy milk")!;
+    await view(b).complete(milk.id);
+    await view(a).edit(milk.id, { title: "buy oat milk" });
+    await settle([a, b]);
+
+    expect(state(a)).toEqual(state(b));
+    const merged = state(a).tasks.get(milk.id)!;
+    expect(merged.title).toBe("buy oat milk");
+    expect(merged.completedAt).not.toBeNull();
+    expect(merged.priority).toBe(1);
+    expect(await stamps(a)).toEqual(await stamps(b));
+  });
+
+  it("re-sends everything on a full resync and changes nothing", async () => {
+    const syncServer = await server();
+    const [a, b] = [await device(syncServer), await device(syncServer)];
+    await view(a).quickAdd("water plants every day");
+    await view(b).quickAdd("book dentist");
+    await settle([a, b]);
+    const before = state(a);
+    const logSize = (await view(a).log!.all()).length;
+
+    await view(a).fullResync();
+    await settle([a, b]);
+    expect(state(a)).toEqual(before);
+    expect(state(b)).toEqual(before);
+    expect((await view(a).log!.all()).length).toBe(logSize);
+    await expect(view(a).log!.unsynced()).resolves.toEqual([]);
+  });
+
+  it("sets aside a page too large for the server and syncs everything else", async () => {
+    const syncServer = await server(["--max-change", "64KiB"]);
+    const [a, b] = [await device(syncServer), await device(syncServer)];
+    const pageId = await view(a).addPage(null, "Notes");
+    expect(pageId).not.toBeNull();
+    const content = JSON.stringify({ v: 1, blocks: [{ text: "x".repeat(100_000) }] });
+    expect(await view(a).updatePage(pageId!, { content })).toBe(true);
+    await view(a).quickAdd("small task");
+
+    await view(a).sync(true);
+    expect(view(a).message).toBe(
+      "The server refused 1 change (e.g. a page too large to sync); it stays on this device only. Everything else is synced.",
+    );
+    expect(state(a).pages.get(pageId!)!.content).toBe(content);
+    await view(b).sync(true);
+    expect(titles(b)).toEqual(["small task"]);
+    expect(state(b).pages.get(pageId!)!.title).toBe("Notes");
+    expect(state(b).pages.get(pageId!)!.content).not.toBe(content);
+
+    // never offered again: the next run is clean
+    await view(a).sync(true);
+    expect(view(a).message).toBeNull();
+  });
+
+  it.each([1, 2])(
+    "keeps three devices identical through random edits, syncs and a server restart (seed %i)",
+    async (seed) => {
+      const random = seededRandom(seed);
+      const syncServer = await server();
+      const devices = [
+        await device(syncServer),
+        await device(syncServer),
+        await device(syncServer),
+      ];
+      const words = ["milk", "report", "plants", "dentist", "taxes", "bike", "garden"];
+
+      for (let step = 0; step < 60; step++) {
+        const d = random.pick(devices);
+        const tasks = [...state(d).tasks.values()].filter((t) => !t.deleted);
+        const projects = [...state(d).projects.values()].filter((p) => !p.deleted);
+        const roll = random.int(10);
+        if (roll < 3 || tasks.length === 0) {
+          const tag =
+            projects.length && random.chance(0.5) ? ` #${random.pick(projects).name}` : "";
+          await view(d).quickAdd(`${random.pick(words)} ${step}${tag} p${1 + random.int(4)}`);
+        } else if (roll === 3) {
+          await view(d).addProject(`P${step}`);
+        } else if (roll === 4) {
+          await view(d).complete(random.pick(tasks).id);
+        } else if (roll === 5) {
+          await view(d).edit(random.pick(tasks).id, { title: `renamed ${step}` });
+        } else if (roll === 6) {
+          await view(d).remove(random.pick(tasks).id);
+        } else {
+          await view(d).sync(true);
+        }
+        if (step === 30) await syncServer.restart();
+      }
+      await settle(devices);
+
+      const [first, ...others] = devices;
+      const all = await stamps(first!);
+      expect(state(first!).tasks.size).toBeGreaterThan(10);
+      for (const other of others) {
+        expect(state(other)).toEqual(state(first!));
+        expect(await stamps(other)).toEqual(all);
+      }
+      for (const d of devices) expect(view(d).message).toBeNull();
+    },
+  );
+});
