@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sync_server {
+
+// One field change as it travels: the value is kept as compact JSON text.
+struct ChangeRecord {
+    std::string hlc;
+    std::string entity;
+    std::string id;
+    std::string field;
+    std::string value_json;
+};
+
+// A change as stored in an account's stream, at its position in that stream.
+struct StoredChange {
+    std::int64_t seq = 0;
+    ChangeRecord change;
+};
+
+}  // namespace sync_server

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "http_server.h"
+
+namespace sync_server {
+
+struct HelpCommand {};
+struct ServeCommand {
+    std::string db_path;
+    ServerOptions server;
+};
+struct TokenCreateCommand {
+    std::string db_path;
+    std::string account = "default";
+};
+struct TokenListCommand {
+    std::string db_path;
+};
+struct TokenRevokeCommand {
+    std::string db_path;
+    std::string selector;
+};
+using Command = std::variant<HelpCommand, ServeCommand, TokenCreateCommand, TokenListCommand,
+                             TokenRevokeCommand>;
+
+struct UsageError {
+    std::string message;
+};
+
+// `args` are the arguments after the program name.
+std::variant<Command, UsageError> parse_command_line(std::span<const std::string_view> args);
+
+std::string_view help_text();
+
+}  // namespace sync_server

@@ -1,0 +1,73 @@
+#include <pthread.h>
+
+#include <csignal>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "cli_options.h"
+#include "http_server.h"
+#include "sqlite_storage.h"
+#include "token_admin.h"
+
+namespace {
+
+using namespace sync_server;
+
+// Blocks SIGINT and SIGTERM in every thread, then waits for one on this thread, so the
+// server threads never run a signal handler.
+int serve_until_signal(const ServeCommand& command) {
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    SqliteStorage storage(command.db_path);
+    HttpServer server(storage, command.server);
+    std::uint16_t port = server.start();
+    std::cerr << "tallyfern-sync: serving " << (command.server.tls ? "https" : "http") << " on "
+              << command.server.listen << " port " << port << ", database " << command.db_path
+              << std::endl;
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    server.stop();
+    std::cerr << "tallyfern-sync: stopped" << std::endl;
+    return 0;
+}
+
+int run(const Command& command) {
+    if (std::holds_alternative<HelpCommand>(command)) {
+        std::cout << help_text();
+        return 0;
+    }
+    if (const auto* serve = std::get_if<ServeCommand>(&command)) return serve_until_signal(*serve);
+    if (const auto* create = std::get_if<TokenCreateCommand>(&command)) {
+        SqliteStorage storage(create->db_path);
+        return create_token(storage, create->account, std::cout, std::cerr);
+    }
+    if (const auto* list = std::get_if<TokenListCommand>(&command)) {
+        SqliteStorage storage(list->db_path);
+        return list_tokens(storage, std::cout);
+    }
+    const auto& revoke = std::get<TokenRevokeCommand>(command);
+    SqliteStorage storage(revoke.db_path);
+    return revoke_token(storage, revoke.selector, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    auto parsed = parse_command_line(args);
+    if (const auto* error = std::get_if<UsageError>(&parsed)) {
+        std::cerr << "tallyfern-sync: " << error->message << "\n";
+        return 2;
+    }
+    try {
+        return run(std::get<Command>(parsed));
+    } catch (const std::exception& e) {
+        std::cerr << "tallyfern-sync: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,314 @@
+#include "sqlite_storage.h"
+
+#include <sqlite3.h>
+
+namespace sync_server {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+// Enough for every storage worker: opening a connection costs far more than keeping one.
+constexpr std::size_t kMaxIdleReaders = 256;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE accounts (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE,
+  last_seq INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL
+);
+CREATE TABLE tokens (
+  selector TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts (id),
+  hash BLOB NOT NULL,
+  created_at TEXT NOT NULL,
+  revoked_at TEXT
+);
+CREATE TABLE changes (
+  account_id INTEGER NOT NULL REFERENCES accounts (id),
+  seq INTEGER NOT NULL,
+  hlc TEXT NOT NULL,
+  entity TEXT NOT NULL,
+  id TEXT NOT NULL,
+  field TEXT NOT NULL,
+  value_json TEXT NOT NULL,
+  PRIMARY KEY (account_id, seq),
+  UNIQUE (account_id, hlc)
+) WITHOUT ROWID;
+PRAGMA user_version = 1;
+)sql";
+
+constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')";
+
+// Rolls back unless committed, so an exception never leaves the writer inside a transaction.
+class WriteTransaction {
+  public:
+    explicit WriteTransaction(SqliteConnection& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    ~WriteTransaction() {
+        if (!done_) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit() {
+        db_.exec("COMMIT");
+        done_ = true;
+    }
+
+  private:
+    SqliteConnection& db_;
+    bool done_ = false;
+};
+
+int schema_version(SqliteConnection& db) {
+    SqliteStatement query = db.prepare("PRAGMA user_version");
+    query.step();
+    return static_cast<int>(query.column_int(0));
+}
+
+void prepare_schema(SqliteConnection& db) {
+    WriteTransaction transaction(db);
+    int version = schema_version(db);
+    if (version > kSchemaVersion) {
+        throw StorageError("the database was made by a newer tallyfern-sync (schema " +
+                           std::to_string(version) + ")");
+    }
+    if (version == 0) db.exec(kSchema);
+    transaction.commit();
+}
+
+}  // namespace
+
+class SqliteStorage::Lease {
+  public:
+    Lease(SqliteStorage& owner, std::unique_ptr<SqliteConnection> db)
+        : owner_(owner), db_(std::move(db)) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() { owner_.give_back(std::move(db_)); }
+    SqliteConnection& db() { return *db_; }
+
+  private:
+    SqliteStorage& owner_;
+    std::unique_ptr<SqliteConnection> db_;
+};
+
+namespace {
+
+// Holds a read transaction open: SQLite then shows this connection the database as it was at
+// the snapshot's first read, whatever the writer commits meanwhile.
+class SqliteSnapshot final : public ChangeSnapshot {
+  public:
+    SqliteSnapshot(std::unique_ptr<SqliteStorage::Lease> lease, AccountId account)
+        : lease_(std::move(lease)),
+          account_(account),
+          rows_(lease_->db().prepare("SELECT seq, hlc, entity, id, field, value_json FROM changes "
+                                     "WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?")) {
+        lease_->db().exec("BEGIN");
+        open_ = true;
+        SqliteStatement query = lease_->db().prepare("SELECT last_seq FROM accounts WHERE id = ?");
+        query.bind(1, account_);
+        latest_ = query.step() ? query.column_int(0) : 0;
+    }
+
+    ~SqliteSnapshot() override {
+        rows_.reset();
+        if (open_) sqlite3_exec(lease_->db().handle(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+    std::int64_t latest() const override { return latest_; }
+
+    std::vector<StoredChange> page(std::int64_t after, std::size_t max_rows,
+                                   std::size_t max_value_bytes) override {
+        std::vector<StoredChange> rows;
+        rows_.reset();
+        rows_.bind(1, account_).bind(2, after).bind(3, static_cast<std::int64_t>(max_rows));
+        std::size_t bytes = 0;
+        while (bytes < max_value_bytes && rows_.step()) {
+            StoredChange row{rows_.column_int(0),
+                             {rows_.column_text(1), rows_.column_text(2), rows_.column_text(3),
+                              rows_.column_text(4), rows_.column_text(5)}};
+            bytes += row.change.value_json.size();
+            rows.push_back(std::move(row));
+        }
+        rows_.reset();
+        return rows;
+    }
+
+  private:
+    std::unique_ptr<SqliteStorage::Lease> lease_;
+    AccountId account_;
+    SqliteStatement rows_;
+    std::int64_t latest_ = 0;
+    bool open_ = false;
+};
+
+}  // namespace
+
+SqliteStorage::SqliteStorage(std::string path)
+    : path_(std::move(path)), writer_(std::make_unique<SqliteConnection>(path_)) {
+    writer_->exec("PRAGMA journal_mode = WAL");
+    // A pushed change is acknowledged only once it is on disk: clients never send it again.
+    writer_->exec("PRAGMA synchronous = FULL");
+    // Appends touch the index pages of many accounts; keeping them in memory spares a read
+    // from the file for nearly every row.
+    writer_->exec("PRAGMA cache_size = -65536");
+    prepare_schema(*writer_);
+}
+
+SqliteStorage::~SqliteStorage() = default;
+
+std::unique_ptr<SqliteConnection> SqliteStorage::take_reader() {
+    {
+        std::lock_guard lock(readers_mutex_);
+        if (!idle_readers_.empty()) {
+            auto reader = std::move(idle_readers_.back());
+            idle_readers_.pop_back();
+            return reader;
+        }
+    }
+    auto reader = std::make_unique<SqliteConnection>(path_);
+    reader->exec("PRAGMA query_only = ON");
+    reader->exec("PRAGMA cache_size = -16384");
+    return reader;
+}
+
+void SqliteStorage::give_back(std::unique_ptr<SqliteConnection> reader) {
+    if (!sqlite3_get_autocommit(reader->handle())) {
+        sqlite3_exec(reader->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    std::lock_guard lock(readers_mutex_);
+    if (idle_readers_.size() < kMaxIdleReaders) idle_readers_.push_back(std::move(reader));
+}
+
+void SqliteStorage::add_token(std::string_view account, std::string_view selector,
+                              const TokenHash& hash) {
+    std::lock_guard lock(writer_mutex_);
+    WriteTransaction transaction(*writer_);
+    writer_
+        ->prepare(std::string("INSERT OR IGNORE INTO accounts (name, created_at) VALUES (?, ") +
+                  kNow + ")")
+        .bind(1, account)
+        .step();
+    writer_
+        ->prepare(std::string("INSERT INTO tokens (selector, account_id, hash, created_at) "
+                              "SELECT ?, id, ?, ") +
+                  kNow + " FROM accounts WHERE name = ?")
+        .bind(1, selector)
+        .bind_blob(2, hash.data(), hash.size())
+        .bind(3, account)
+        .step();
+    transaction.commit();
+}
+
+std::optional<ActiveToken> SqliteStorage::find_active_token(std::string_view selector) {
+    Lease lease(*this, take_reader());
+    SqliteStatement query = lease.db().prepare(
+        "SELECT account_id, hash FROM tokens WHERE selector = ? AND revoked_at IS NULL");
+    query.bind(1, selector);
+    if (!query.step()) return std::nullopt;
+    std::string_view hash = query.column_blob(1);
+    ActiveToken token{query.column_int(0), {}};
+    if (hash.size() != token.hash.size()) return std::nullopt;
+    std::copy(hash.begin(), hash.end(), token.hash.begin());
+    return token;
+}
+
+std::vector<TokenListing> SqliteStorage::list_tokens() {
+    Lease lease(*this, take_reader());
+    SqliteStatement query = lease.db().prepare(
+        "SELECT t.selector, a.name, t.created_at, t.revoked_at FROM tokens t "
+        "JOIN accounts a ON a.id = t.account_id ORDER BY a.name, t.created_at, t.selector");
+    std::vector<TokenListing> tokens;
+    while (query.step()) {
+        TokenListing token{query.column_text(0), query.column_text(1), query.column_text(2), {}};
+        if (!query.column_is_null(3)) token.revoked_at = query.column_text(3);
+        tokens.push_back(std::move(token));
+    }
+    return tokens;
+}
+
+bool SqliteStorage::revoke_token(std::string_view selector) {
+    std::lock_guard lock(writer_mutex_);
+    writer_
+        ->prepare(std::string("UPDATE tokens SET revoked_at = ") + kNow +
+                  " WHERE selector = ? AND revoked_at IS NULL")
+        .bind(1, selector)
+        .step();
+    return writer_->changes() == 1;
+}
+
+// Concurrent appends are committed together: the caller that finds no commit running takes
+// everything queued so far into one transaction, so many small pushes share one sync to disk.
+// Each caller still gets all of its changes stored or none, since a group commits or fails whole.
+std::size_t SqliteStorage::append(AccountId account, std::span<const ChangeRecord> changes) {
+    PendingAppend mine{account, changes, 0, nullptr, false};
+    std::unique_lock lock(queue_mutex_);
+    queue_.push_back(&mine);
+    while (!mine.done) {
+        if (committing_) {
+            committed_.wait(lock);
+            continue;
+        }
+        committing_ = true;
+        std::vector<PendingAppend*> group;
+        group.swap(queue_);
+        lock.unlock();
+        commit_group(group);
+        lock.lock();
+        committing_ = false;
+        for (PendingAppend* pending : group) pending->done = true;
+        committed_.notify_all();
+    }
+    if (mine.failure) std::rethrow_exception(mine.failure);
+    return mine.added;
+}
+
+// Positions are handed out inside the write transaction, which holds SQLite's single writer
+// lock from BEGIN IMMEDIATE to COMMIT. So no two transactions interleave, commit order equals
+// position order, and a reader's snapshot holds every position up to the account's last_seq:
+// a cursor can never pass a position that a slower writer fills in later.
+void SqliteStorage::commit_group(const std::vector<PendingAppend*>& group) {
+    try {
+        std::lock_guard lock(writer_mutex_);
+        WriteTransaction transaction(*writer_);
+        SqliteStatement last = writer_->prepare("SELECT last_seq FROM accounts WHERE id = ?");
+        SqliteStatement insert = writer_->prepare(
+            "INSERT INTO changes (account_id, seq, hlc, entity, id, field, value_json) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, hlc) DO NOTHING");
+        SqliteStatement advance = writer_->prepare("UPDATE accounts SET last_seq = ? WHERE id = ?");
+        for (PendingAppend* pending : group) {
+            last.bind(1, pending->account);
+            if (!last.step()) throw StorageError("unknown account");
+            std::int64_t seq = last.column_int(0);
+            last.reset();
+            for (const ChangeRecord& change : pending->changes) {
+                insert.bind(1, pending->account)
+                    .bind(2, seq + 1)
+                    .bind(3, change.hlc)
+                    .bind(4, change.entity)
+                    .bind(5, change.id)
+                    .bind(6, change.field)
+                    .bind(7, change.value_json);
+                insert.step();
+                insert.reset();
+                if (writer_->changes() == 1) {
+                    ++seq;
+                    ++pending->added;
+                }
+            }
+            advance.bind(1, seq).bind(2, pending->account).step();
+            advance.reset();
+        }
+        transaction.commit();
+    } catch (...) {
+        for (PendingAppend* pending : group) {
+            pending->added = 0;
+            pending->failure = std::current_exception();
+        }
+    }
+}
+
+std::unique_ptr<ChangeSnapshot> SqliteStorage::snapshot(AccountId account) {
+    return std::make_unique<SqliteSnapshot>(std::make_unique<Lease>(*this, take_reader()), account);
+}
+
+}  // namespace sync_server

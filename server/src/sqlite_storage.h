@@ -1,0 +1,59 @@
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sqlite_db.h"
+#include "storage.h"
+
+namespace sync_server {
+
+// Storage in one SQLite file in write-ahead-log mode: one writer connection behind a lock,
+// and a pool of reader connections whose snapshots never block the writer.
+class SqliteStorage final : public Storage {
+  public:
+    explicit SqliteStorage(std::string path);
+    ~SqliteStorage() override;
+
+    void add_token(std::string_view account, std::string_view selector,
+                   const TokenHash& hash) override;
+    std::optional<ActiveToken> find_active_token(std::string_view selector) override;
+    std::vector<TokenListing> list_tokens() override;
+    bool revoke_token(std::string_view selector) override;
+
+    std::size_t append(AccountId account, std::span<const ChangeRecord> changes) override;
+    std::unique_ptr<ChangeSnapshot> snapshot(AccountId account) override;
+
+    // A reader connection, back to the pool when the lease ends.
+    class Lease;
+
+  private:
+    // One caller's append, waiting in the queue for a group commit.
+    struct PendingAppend {
+        AccountId account;
+        std::span<const ChangeRecord> changes;
+        std::size_t added = 0;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+
+    void commit_group(const std::vector<PendingAppend*>& group);
+    std::unique_ptr<SqliteConnection> take_reader();
+    void give_back(std::unique_ptr<SqliteConnection> reader);
+
+    std::string path_;
+    std::mutex writer_mutex_;
+    std::unique_ptr<SqliteConnection> writer_;
+    std::mutex queue_mutex_;
+    std::condition_variable committed_;
+    std::vector<PendingAppend*> queue_;
+    bool committing_ = false;
+    std::mutex readers_mutex_;
+    std::vector<std::unique_ptr<SqliteConnection>> idle_readers_;
+};
+
+}  // namespace sync_server

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "change_record.h"
+#include "tokens.h"
+
+namespace sync_server {
+
+using AccountId = std::int64_t;
+
+class StorageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ActiveToken {
+    AccountId account = 0;
+    TokenHash hash{};
+};
+
+struct TokenListing {
+    std::string selector;
+    std::string account;
+    std::string created_at;
+    std::optional<std::string> revoked_at;
+};
+
+// A consistent view of one account's stream: changes committed after it was taken are not in
+// it, and every position up to latest() is either filled or will never be.
+class ChangeSnapshot {
+  public:
+    virtual ~ChangeSnapshot() = default;
+    // The highest position in the stream; 0 for an empty one.
+    virtual std::int64_t latest() const = 0;
+    // Changes after `after` in stream order, at most `max_rows`, and stopping after the row that
+    // brings the values read to `max_value_bytes`. Empty at the end.
+    virtual std::vector<StoredChange> page(std::int64_t after, std::size_t max_rows,
+                                           std::size_t max_value_bytes) = 0;
+};
+
+// Where accounts, tokens and change streams live. Every method may be called from any thread.
+class Storage {
+  public:
+    virtual ~Storage() = default;
+
+    // Stores a token's digest for the account, creating the account when it is new.
+    virtual void add_token(std::string_view account, std::string_view selector,
+                           const TokenHash& hash) = 0;
+    virtual std::optional<ActiveToken> find_active_token(std::string_view selector) = 0;
+    virtual std::vector<TokenListing> list_tokens() = 0;
+    // False when no active token has that selector.
+    virtual bool revoke_token(std::string_view selector) = 0;
+
+    // Appends the changes whose stamps the account does not hold yet, all or none, at the next
+    // positions of its stream; returns how many were new.
+    virtual std::size_t append(AccountId account, std::span<const ChangeRecord> changes) = 0;
+    virtual std::unique_ptr<ChangeSnapshot> snapshot(AccountId account) = 0;
+};
+
+}  // namespace sync_server

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "change_record.h"
+
+namespace sync_server {
+
+// Appends `text` (valid UTF-8) as a JSON string literal.
+void append_json_string(std::string& out, std::string_view text);
+
+// Appends the change as a compact JSON object with members entity, id, field, value, hlc.
+void append_change_json(std::string& out, const ChangeRecord& change);
+
+// The size of the change's JSON object, as append_change_json would write it.
+std::size_t change_json_size(const ChangeRecord& change);
+
+// {"reason":"..."}; `reason` is one of the fixed lower-case reasons.
+std::string reason_body(std::string_view reason);
+
+}  // namespace sync_server

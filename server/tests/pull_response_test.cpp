@@ -1,0 +1,54 @@
+#include "pull_response.h"
+
+#include <gtest/gtest.h>
+
+#include "sqlite_storage.h"
+#include "support/running_server.h"
+
+namespace {
+
+using namespace sync_server;
+
+TEST(PullResponse, LargePullComesInBoundedPiecesThatFormTheWholeBody) {
+    sync_test::TempDir dir;
+    SqliteStorage storage((dir.path() / "s.db").string());
+    IssuedToken token = issue_token();
+    storage.add_token("me", token.selector, token.hash);
+    AccountId me = storage.find_active_token(token.selector)->account;
+    std::vector<ChangeRecord> rows;
+    for (int i = 0; i < 3000; ++i) {
+        rows.push_back({sync_test::stamp(1000, i), "task", "t" + std::to_string(i), "title",
+                        "\"" + std::string(200, 'v') + "\""});
+    }
+    storage.append(me, rows);
+
+    PullResponse pull(storage.snapshot(me), 1000);
+    std::string body;
+    int pieces = 0;
+    while (!pull.complete()) {
+        std::string piece;
+        pull.fill(piece, 8 * 1024);
+        // One piece holds at most the target plus one page of rows.
+        EXPECT_LT(piece.size(), 8 * 1024 + 512 * 300);
+        body += piece;
+        ++pieces;
+    }
+    EXPECT_GE(pieces, 4);  // 2000 rows at 512 rows a page
+    auto parsed = nlohmann::json::parse(body);
+    EXPECT_EQ(parsed["cursor"], 3000);
+    ASSERT_EQ(parsed["changes"].size(), 2000u);
+    EXPECT_EQ(parsed["changes"][0]["hlc"], sync_test::stamp(1000, 1000));
+    EXPECT_EQ(parsed["changes"][0]["value"], std::string(200, 'v'));
+}
+
+TEST(PullResponse, NothingNewKeepsTheCursor) {
+    sync_test::TempDir dir;
+    SqliteStorage storage((dir.path() / "s.db").string());
+    PullResponse pull(storage.snapshot(1), 0);
+    std::string body;
+    pull.fill(body, 1024);
+    EXPECT_TRUE(pull.complete());
+    EXPECT_EQ(body, R"({"changes":[],"cursor":0})");
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "sqlite_storage.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "support/running_server.h"
+
+namespace {
+
+using namespace sync_server;
+using sync_test::TempDir;
+
+ChangeRecord record(std::string hlc, std::string value = "\"x\"") {
+    return {std::move(hlc), "task", "t1", "title", std::move(value)};
+}
+
+struct StorageTest : ::testing::Test {
+    TempDir dir;
+    std::string path = (dir.path() / "s.db").string();
+    SqliteStorage storage{path};
+
+    AccountId account(std::string_view name) {
+        IssuedToken token = issue_token();
+        storage.add_token(name, token.selector, token.hash);
+        return storage.find_active_token(token.selector)->account;
+    }
+
+    std::vector<StoredChange> all(AccountId id) {
+        auto snapshot = storage.snapshot(id);
+        return snapshot->page(0, 1000000, SIZE_MAX);
+    }
+};
+
+TEST_F(StorageTest, PositionsRunOnWithoutGapsAndRepeatedStampsAreStoredOnce) {
+    AccountId me = account("me");
+    std::vector<ChangeRecord> first = {record("a"), record("b"), record("a")};
+    EXPECT_EQ(storage.append(me, first), 2u);
+    std::vector<ChangeRecord> second = {record("b", "\"other\""), record("c")};
+    EXPECT_EQ(storage.append(me, second), 1u);
+
+    auto rows = all(me);
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].seq, std::int64_t(i + 1));
+    EXPECT_EQ(rows[0].change.hlc, "a");
+    EXPECT_EQ(rows[1].change.value_json, "\"x\"");  // the first copy of a stamp stays
+    EXPECT_EQ(rows[2].change.hlc, "c");
+    EXPECT_EQ(storage.snapshot(me)->latest(), 3);
+}
+
+TEST_F(StorageTest, AccountsHaveSeparateStreams) {
+    AccountId me = account("me");
+    AccountId you = account("you");
+    std::vector<ChangeRecord> same = {record("a")};
+    storage.append(me, same);
+    storage.append(you, same);  // the same stamp in another account is another change
+    std::vector<ChangeRecord> more = {record("b")};
+    storage.append(you, more);
+    EXPECT_EQ(all(me).size(), 1u);
+    EXPECT_EQ(all(you).size(), 2u);
+    EXPECT_EQ(all(you).back().seq, 2);
+    EXPECT_EQ(storage.snapshot(account("nobody yet"))->latest(), 0);
+}
+
+TEST_F(StorageTest, SnapshotIgnoresLaterCommits) {
+    AccountId me = account("me");
+    std::vector<ChangeRecord> early = {record("a")};
+    storage.append(me, early);
+    auto snapshot = storage.snapshot(me);
+    std::vector<ChangeRecord> late = {record("b"), record("c")};
+    storage.append(me, late);  // the writer is not blocked by the open snapshot
+    EXPECT_EQ(snapshot->latest(), 1);
+    EXPECT_EQ(snapshot->page(0, 100, SIZE_MAX).size(), 1u);
+    EXPECT_EQ(storage.snapshot(me)->latest(), 3);
+}
+
+TEST_F(StorageTest, ConcurrentAppendsKeepEachStreamGapless) {
+    constexpr int kThreads = 16;
+    constexpr int kAppends = 30;
+    AccountId shared = account("shared");
+    AccountId other = account("other");
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kAppends; ++i) {
+                std::string node = "w" + std::to_string(t) + "-" + std::to_string(i);
+                std::vector<ChangeRecord> rows = {record(node + "-a"), record(node + "-b")};
+                storage.append(t % 4 == 0 ? other : shared, rows);
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    for (AccountId id : {shared, other}) {
+        auto rows = all(id);
+        for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].seq, std::int64_t(i + 1));
+        // One caller's changes are stored together, in order.
+        for (std::size_t i = 0; i + 1 < rows.size(); i += 2) {
+            EXPECT_EQ(rows[i].change.hlc.substr(0, rows[i].change.hlc.size() - 2),
+                      rows[i + 1].change.hlc.substr(0, rows[i + 1].change.hlc.size() - 2));
+        }
+    }
+    EXPECT_EQ(all(shared).size(), 2u * 12 * kAppends);
+    EXPECT_EQ(all(other).size(), 2u * 4 * kAppends);
+}
+
+TEST_F(StorageTest, PagesStopAtRowsOrValueBytes) {
+    AccountId me = account("me");
+    std::vector<ChangeRecord> rows;
+    for (int i = 0; i < 10; ++i) rows.push_back(record("s" + std::to_string(i), "\"123456789\""));
+    storage.append(me, rows);
+    auto snapshot = storage.snapshot(me);
+    EXPECT_EQ(snapshot->page(0, 4, SIZE_MAX).size(), 4u);
+    EXPECT_EQ(snapshot->page(8, 4, SIZE_MAX).size(), 2u);
+    EXPECT_EQ(snapshot->page(10, 4, SIZE_MAX).size(), 0u);
+    EXPECT_EQ(snapshot->page(0, 100, 25).size(), 3u);  // 11 bytes each: stops after crossing 25
+    EXPECT_EQ(snapshot->page(0, 100, 1).size(), 1u);   // always at least one row
+}
+
+TEST_F(StorageTest, TokensListAndRevoke) {
+    IssuedToken token = issue_token();
+    storage.add_token("me", token.selector, token.hash);
+    ASSERT_TRUE(storage.find_active_token(token.selector));
+    EXPECT_EQ(storage.find_active_token(token.selector)->hash, token.hash);
+
+    auto listed = storage.list_tokens();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].selector, token.selector);
+    EXPECT_EQ(listed[0].account, "me");
+    EXPECT_FALSE(listed[0].revoked_at);
+
+    EXPECT_TRUE(storage.revoke_token(token.selector));
+    EXPECT_FALSE(storage.revoke_token(token.selector));
+    EXPECT_FALSE(storage.revoke_token("unknown"));
+    EXPECT_FALSE(storage.find_active_token(token.selector));
+    EXPECT_TRUE(storage.list_tokens()[0].revoked_at);
+}
+
+TEST_F(StorageTest, DataSurvivesReopeningAndTheFileIsPrivate) {
+    AccountId me = account("me");
+    std::vector<ChangeRecord> rows = {record("a")};
+    storage.append(me, rows);
+    SqliteStorage reopened(path);
+    EXPECT_EQ(reopened.snapshot(me)->latest(), 1);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+}
+
+TEST(SqliteStorage, RefusesADatabaseFromANewerVersion) {
+    TempDir dir;
+    std::string path = (dir.path() / "s.db").string();
+    { SqliteStorage created(path); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_THROW(SqliteStorage{path}, StorageError);
+}
+
+}  // namespace

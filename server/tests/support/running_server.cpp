@@ -1,0 +1,67 @@
+#include "support/running_server.h"
+
+#include <random>
+
+#include "sync_exchange.h"
+#include "tokens.h"
+
+namespace sync_test {
+
+TempDir::TempDir() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("tallyfern-sync-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+sync_server::ServerOptions loopback_options() {
+    sync_server::ServerOptions options;
+    options.listen = "127.0.0.1";
+    options.port = 0;
+    options.threads = 4;
+    return options;
+}
+
+RunningServer::RunningServer(sync_server::ServerOptions options, sync_server::Clock clock)
+    : storage_(std::make_unique<sync_server::SqliteStorage>(db_path())),
+      server_(std::make_unique<sync_server::HttpServer>(*storage_, std::move(options),
+                                                        std::move(clock))) {
+    port_ = server_->start();
+}
+
+RunningServer::~RunningServer() { server_.reset(); }
+
+std::string RunningServer::token(std::string_view account) {
+    sync_server::IssuedToken token = sync_server::issue_token();
+    storage_->add_token(account, token.selector, token.hash);
+    return token.text;
+}
+
+HttpReply RunningServer::sync(std::string_view token, std::optional<std::int64_t> cursor,
+                              const nlohmann::json& changes) {
+    return HttpConnection(port_).sync(token, sync_body(cursor, changes));
+}
+
+std::vector<std::string> RunningServer::stored_stamps(std::string_view token) {
+    sync_server::SyncExchange exchange(*storage_, {}, sync_server::system_clock_ms);
+    auto account = exchange.authenticate("Bearer " + std::string(token));
+    if (!account) return {};
+    auto snapshot = storage_->snapshot(*account);
+    std::vector<std::string> stamps;
+    std::int64_t after = 0;
+    for (;;) {
+        auto page = snapshot->page(after, 1000, 1 << 20);
+        if (page.empty()) return stamps;
+        for (const auto& row : page) {
+            stamps.push_back(row.change.hlc);
+            after = row.seq;
+        }
+    }
+}
+
+}  // namespace sync_test

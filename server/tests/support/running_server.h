@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "http_server.h"
+#include "sqlite_storage.h"
+#include "support/http_client.h"
+
+namespace sync_test {
+
+// A directory under the system's temporary directory, removed with everything in it.
+class TempDir {
+  public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// 127.0.0.1, a free port, four threads; everything else at its default.
+sync_server::ServerOptions loopback_options();
+
+// A real server with its own database file, listening on 127.0.0.1.
+class RunningServer {
+  public:
+    explicit RunningServer(sync_server::ServerOptions options = loopback_options(),
+                           sync_server::Clock clock = sync_server::system_clock_ms);
+    ~RunningServer();
+
+    std::uint16_t port() const { return port_; }
+    sync_server::SqliteStorage& storage() { return *storage_; }
+    std::string db_path() const { return (dir_.path() / "sync.db").string(); }
+
+    // A new token of the account.
+    std::string token(std::string_view account = "default");
+    // One exchange on a fresh connection.
+    HttpReply sync(std::string_view token, std::optional<std::int64_t> cursor,
+                   const nlohmann::json& changes);
+    // The stamps the account holds, read straight from storage in stream order.
+    std::vector<std::string> stored_stamps(std::string_view token);
+
+  private:
+    TempDir dir_;
+    std::unique_ptr<sync_server::SqliteStorage> storage_;
+    std::unique_ptr<sync_server::HttpServer> server_;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace sync_test

@@ -1,0 +1,198 @@
+#include "sync_request.h"
+
+#include <gtest/gtest.h>
+
+#include "support/http_client.h"
+
+namespace {
+
+using nlohmann::json;
+using sync_server::ChangeRules;
+using sync_server::parse_sync_request;
+using sync_server::RequestRefusal;
+using sync_server::SyncRequest;
+using sync_test::change;
+using sync_test::stamp;
+
+constexpr std::int64_t kNow = 1'700'000'000'000;
+constexpr std::int64_t kDay = 86'400'000;
+
+std::string refusal_of(std::string_view body, const ChangeRules& rules = {}) {
+    auto parsed = parse_sync_request(body, rules, kNow);
+    if (auto* refusal = std::get_if<RequestRefusal>(&parsed)) return refusal->reason;
+    return "accepted";
+}
+
+SyncRequest accepted(std::string_view body) {
+    auto parsed = parse_sync_request(body, {}, kNow);
+    EXPECT_TRUE(std::holds_alternative<SyncRequest>(parsed)) << body;
+    return std::holds_alternative<SyncRequest>(parsed) ? std::get<SyncRequest>(parsed)
+                                                       : SyncRequest{};
+}
+
+TEST(SyncRequest, ReadsCursorAndChangesWithValuesAsCompactJson) {
+    json value = {{"v", 1}, {"blocks", json::array({"a", nullptr, 2.5, true})}};
+    SyncRequest request = accepted(sync_test::sync_body(
+        7, json::array({change(stamp(kNow, 0), value), change(stamp(kNow, 1), nullptr)})));
+    EXPECT_EQ(request.cursor, 7);
+    ASSERT_EQ(request.changes.size(), 2u);
+    EXPECT_EQ(request.changes[0].hlc, stamp(kNow, 0));
+    EXPECT_EQ(request.changes[0].entity, "task");
+    EXPECT_EQ(request.changes[0].id, "t1");
+    EXPECT_EQ(request.changes[0].field, "title");
+    EXPECT_EQ(request.changes[0].value_json, R"({"blocks":["a",null,2.5,true],"v":1})");
+    EXPECT_EQ(request.changes[1].value_json, "null");
+}
+
+TEST(SyncRequest, CursorForms) {
+    struct Case {
+        std::string cursor;
+        std::optional<std::int64_t> expected;  // nullopt with refused = from the start
+        bool refused;
+    };
+    const Case cases[] = {
+        {"null", std::nullopt, false},
+        {"0", 0, false},
+        {"42", 42, false},
+        {"42.0", 42, false},
+        {"9007199254740992", 9007199254740992, false},
+        {"9007199254740993", std::nullopt, true},
+        {"18446744073709551615", std::nullopt, true},
+        {"-1", std::nullopt, true},
+        {"1.5", std::nullopt, true},
+        {"1e300", std::nullopt, true},
+        {"\"5\"", std::nullopt, true},
+        {"true", std::nullopt, true},
+        {"[]", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        std::string body = R"({"cursor":)" + c.cursor + R"(,"changes":[]})";
+        auto parsed = parse_sync_request(body, {}, kNow);
+        if (c.refused) {
+            EXPECT_EQ(refusal_of(body), "invalid_cursor") << c.cursor;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<SyncRequest>(parsed)) << c.cursor;
+            EXPECT_EQ(std::get<SyncRequest>(parsed).cursor, c.expected) << c.cursor;
+        }
+    }
+}
+
+TEST(SyncRequest, RefusesBodiesThatAreNotTheExchange) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "invalid_json"},
+        {"{", "invalid_json"},
+        {R"({"cursor":null,"changes":[]} x)", "invalid_json"},
+        {R"({"cursor":1e400,"changes":[]})", "invalid_json"},
+        {"\xFF\xFE", "invalid_json"},
+        {"[]", "invalid_request"},
+        {"null", "invalid_request"},
+        {R"({"changes":[]})", "invalid_request"},
+        {R"({"cursor":null})", "invalid_request"},
+        {R"({"cursor":null,"changes":{}})", "invalid_request"},
+        {R"({"cursor":null,"changes":"[]"})", "invalid_request"},
+    };
+    for (const auto& [body, reason] : cases) EXPECT_EQ(refusal_of(body), reason) << body;
+}
+
+TEST(SyncRequest, DeepNestingRefusesTheChangeWithoutRecursingIntoIt) {
+    std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    std::string body = R"({"cursor":null,"changes":[{"entity":"task","id":"t","field":"f",)"
+                       R"("hlc":"1700000000000-0000-a","value":)" +
+                       deep + "}]}";
+    EXPECT_EQ(refusal_of(body), "invalid_change");
+    EXPECT_EQ(refusal_of(sync_test::sync_body(
+                  std::nullopt,
+                  json::array({change(stamp(kNow, 0), json::parse(std::string(200, '[') +
+                                                                  std::string(200, ']')))}))),
+              "accepted");
+}
+
+TEST(SyncRequest, AnyBadChangeRefusesTheWholeBody) {
+    json good = change(stamp(kNow, 0));
+    auto without = [&](const char* key) {
+        json c = change(stamp(kNow, 1));
+        c.erase(key);
+        return c;
+    };
+    auto with = [&](const char* key, json value) {
+        json c = change(stamp(kNow, 1));
+        c[key] = std::move(value);
+        return c;
+    };
+    const std::pair<const char*, json> bad[] = {
+        {"not an object", json("change")},
+        {"array", json::array()},
+        {"no hlc", without("hlc")},
+        {"no entity", without("entity")},
+        {"no id", without("id")},
+        {"no field", without("field")},
+        {"no value", without("value")},
+        {"numeric id", with("id", 5)},
+        {"null entity", with("entity", nullptr)},
+        {"field as object", with("field", json::object())},
+        {"hlc as number", with("hlc", 1700000000000)},
+        {"malformed hlc", with("hlc", "123-0001-abc")},
+        {"empty hlc", with("hlc", "")},
+        {"hlc beyond the clock margin", with("hlc", stamp(kNow + kDay + 1, 0))},
+    };
+    for (const auto& [what, item] : bad) {
+        EXPECT_EQ(refusal_of(sync_test::sync_body(1, json::array({good, item}))), "invalid_change")
+            << what;
+    }
+}
+
+TEST(SyncRequest, ClockMarginIsInclusiveAndConfigurable) {
+    auto body = [](std::int64_t ms) {
+        return sync_test::sync_body(std::nullopt, json::array({change(stamp(ms, 0))}));
+    };
+    EXPECT_EQ(refusal_of(body(kNow + kDay)), "accepted");
+    EXPECT_EQ(refusal_of(body(kNow + kDay + 1)), "invalid_change");
+    EXPECT_EQ(refusal_of(body(0)), "accepted");  // the past is never refused
+    ChangeRules strict;
+    strict.clock_margin_ms = 1000;
+    EXPECT_EQ(refusal_of(body(kNow + 1000), strict), "accepted");
+    EXPECT_EQ(refusal_of(body(kNow + 1001), strict), "invalid_change");
+}
+
+TEST(SyncRequest, PerChangeLimitCountsTheChangeAsSentBack) {
+    ChangeRules rules;
+    json probe = change(stamp(kNow, 0), "");
+    std::size_t frame = probe.dump().size();
+    rules.max_change_bytes = frame + 100;
+    auto body = [](std::string value) {
+        return sync_test::sync_body(std::nullopt, json::array({change(stamp(kNow, 0), value)}));
+    };
+    EXPECT_EQ(refusal_of(body(std::string(100, 'a')), rules), "accepted");
+    EXPECT_EQ(refusal_of(body(std::string(101, 'a')), rules), "invalid_change");
+    // Escapes count as they are written: 50 quotes take 100 bytes.
+    EXPECT_EQ(refusal_of(body(std::string(50, '"')), rules), "accepted");
+    EXPECT_EQ(refusal_of(body(std::string(51, '"')), rules), "invalid_change");
+}
+
+TEST(SyncRequest, DefaultPerChangeLimitLetsTheLargestPagesThrough) {
+    // A page of a million UTF-16 units of three-byte characters is the worst case the client
+    // stores; it must fit, as must its JSON document text with escaped quotes.
+    std::string wide;
+    for (int i = 0; i < 1'000'000; ++i) wide.append("\xE6\x97\xA5");
+    std::string quoted;
+    for (int i = 0; i < 500'000; ++i) quoted.append("\"a");
+    for (const std::string& content : {wide, quoted}) {
+        EXPECT_EQ(refusal_of(sync_test::sync_body(
+                      std::nullopt,
+                      json::array({change(stamp(kNow, 0), content, "page", "p1", "content")}))),
+                  "accepted");
+    }
+}
+
+TEST(SyncRequest, LoneSurrogateRefusesTheChangeSoTheClientSetsItAside) {
+    std::string body = R"({"cursor":null,"changes":[{"entity":"page","id":"p","field":"title",)"
+                       R"("value":"half \ud83d emoji","hlc":"1700000000000-0000-a"}]})";
+    EXPECT_EQ(refusal_of(body), "invalid_change");
+    std::string paired = R"({"cursor":null,"changes":[{"entity":"page","id":"p","field":"title",)"
+                         R"("value":"\ud83d\ude00","hlc":"1700000000000-0000-a"}]})";
+    SyncRequest request = accepted(paired);
+    ASSERT_EQ(request.changes.size(), 1u);
+    EXPECT_EQ(request.changes[0].value_json, "\"\xF0\x9F\x98\x80\"");
+}
+
+}  // namespace
