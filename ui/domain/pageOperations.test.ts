@@ -5,6 +5,7 @@ import {
   NOW_ISO,
   openDomainFixture,
   rows,
+  writeChecks,
   type DomainFixture,
 } from "./testing/domainFixture";
 
@@ -53,18 +54,7 @@ beforeEach(async () => {
 });
 afterEach(() => f.close());
 
-async function expectRefused(call: () => Promise<unknown>, message: string) {
-  const version = f.log.version();
-  await expect(call()).rejects.toThrow(new Error(message));
-  expect(f.log.version()).toBe(version);
-  expect(await f.written()).toEqual([]);
-}
-
-async function expectNothingWritten(call: () => Promise<unknown>) {
-  const version = f.log.version();
-  await call();
-  expect(f.log.version()).toBe(version);
-}
+const { expectRefused, expectNothingWritten } = writeChecks(() => f);
 
 const LOOP_MESSAGE =
   "That page is in a loop of sub-pages (from edits on two devices); move it to the top level first";

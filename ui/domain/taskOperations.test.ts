@@ -5,6 +5,7 @@ import {
   NOW_ISO,
   openDomainFixture,
   rows,
+  writeChecks,
   type DomainFixture,
 } from "./testing/domainFixture";
 import type { TaskPatch } from "./taskOperations";
@@ -43,13 +44,7 @@ const daily = (date: string, interval = 1): DueValue => ({
   recurrence: { unit: "day", interval, fromCompletion: false },
 });
 
-/** Runs the failing call and checks that it wrote nothing at all. */
-async function expectRefused(call: () => Promise<unknown>, message: string) {
-  const version = f.log.version();
-  await expect(call()).rejects.toThrow(new Error(message));
-  expect(f.log.version()).toBe(version);
-  expect(await f.written()).toEqual([]);
-}
+const { expectRefused } = writeChecks(() => f);
 
 describe("addTask", () => {
   it("writes seven changes in order, with the title trimmed", async () => {

@@ -1,5 +1,6 @@
 // A domain service over the real change log, through the real host bridge on
 // a temporary database, with predictable ids and a fixed time.
+import { expect } from "vitest";
 import { startBridge, type BridgeHost } from "../../../tests/support/bridgeHost";
 import type { Change } from "../../core/change";
 import type { ChangeLog } from "../../core/changeLog";
@@ -68,4 +69,25 @@ export function rows(changes: readonly Change[]): [string, string, string, unkno
 /** Stamps of one device's batch: strictly increasing in write order. */
 export function isStrictlyIncreasing(changes: readonly Change[]): boolean {
   return changes.every((change, i) => i === 0 || change.hlc > changes[i - 1].hlc);
+}
+
+/** Checks that an operation stored nothing; `fixture` gives the one the running test opened. */
+export function writeChecks(fixture: () => DomainFixture) {
+  return {
+    /** It fails with that message and stores nothing. */
+    async expectRefused(call: () => Promise<unknown>, message: string) {
+      const f = fixture();
+      const version = f.log.version();
+      await expect(call()).rejects.toThrow(new Error(message));
+      expect(f.log.version()).toBe(version);
+      expect(await f.written()).toEqual([]);
+    },
+    /** It succeeds and stores nothing. */
+    async expectNothingWritten(call: () => Promise<unknown>) {
+      const f = fixture();
+      const version = f.log.version();
+      await call();
+      expect(f.log.version()).toBe(version);
+    },
+  };
 }

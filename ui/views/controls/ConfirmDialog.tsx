@@ -1,7 +1,7 @@
 // Asks before something destructive. "Cancel" has the focus, so an Enter
 // pressed by accident dismisses it.
 import { useEffect, useRef } from "react";
-import { createPortal } from "react-dom";
+import { Backdrop } from "./Backdrop";
 import { useOverlay } from "./overlays";
 
 export interface ConfirmDialogProps {
@@ -16,13 +16,8 @@ export function ConfirmDialog({ message, confirmLabel, onConfirm, onCancel }: Co
   useOverlay("confirm", true, onCancel);
   useEffect(() => cancelRef.current?.focus(), []);
 
-  return createPortal(
-    <div
-      className="backdrop"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onCancel();
-      }}
-    >
+  return (
+    <Backdrop onCancel={onCancel}>
       <div
         className="dialog confirm-dialog"
         role="alertdialog"
@@ -47,7 +42,6 @@ export function ConfirmDialog({ message, confirmLabel, onConfirm, onCancel }: Co
           </button>
         </div>
       </div>
-    </div>,
-    document.body,
+    </Backdrop>
   );
 }

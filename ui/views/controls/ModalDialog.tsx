@@ -1,7 +1,7 @@
 // The frame every modal dialog shares: backdrop, labelled dialog, head with a
 // close button, Escape and backdrop press as cancel, and focus kept inside.
 import { useEffect, useRef, type ReactNode } from "react";
-import { createPortal } from "react-dom";
+import { Backdrop } from "./Backdrop";
 import { elementsOf, trapTab } from "./focusables";
 import { CloseIcon } from "./icons";
 import { useOverlay } from "./overlays";
@@ -35,13 +35,8 @@ export function ModalDialog({
     dialogRef.current?.querySelector<HTMLElement>(initialFocus)?.focus();
   }, [initialFocus]);
 
-  return createPortal(
-    <div
-      className="backdrop"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onCancel();
-      }}
-    >
+  return (
+    <Backdrop onCancel={onCancel}>
       <div
         ref={dialogRef}
         className={className ? `dialog ${className}` : "dialog"}
@@ -66,8 +61,7 @@ export function ModalDialog({
         </div>
         {children}
       </div>
-    </div>,
-    document.body,
+    </Backdrop>
   );
 }
 

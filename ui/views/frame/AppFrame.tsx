@@ -131,7 +131,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const onUncomplete = useCallback((id: string) => void uncomplete(id), [uncomplete]);
 
   // What the window-level handlers read: always this render's values.
-  const latest = useRef({
+  const thisRender = {
     state,
     content,
     selection,
@@ -141,19 +141,10 @@ export function AppFrame({ platform }: { platform: Platform }) {
     focusQuickAdd,
     handlers,
     notify,
-  });
+  };
+  const latest = useRef(thisRender);
   useEffect(() => {
-    latest.current = {
-      state,
-      content,
-      selection,
-      effective,
-      goTo,
-      step,
-      focusQuickAdd,
-      handlers,
-      notify,
-    };
+    latest.current = thisRender;
   });
 
   useEffect(() => {

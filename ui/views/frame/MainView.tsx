@@ -1,36 +1,16 @@
 // The body of the main area for the view shown.
-import type { RefObject } from "react";
-import type { DateKey } from "../../dates/types";
-import type { State } from "../../domain/entities";
 import { DueListView } from "../tasks/DueListView";
-import type { QuickAddEntry } from "../tasks/quickAddEntry";
-import { TaskListView, type ConfirmRequest } from "../tasks/TaskListView";
-import type { RowHandlers } from "../tasks/TaskRows";
+import { TaskListView, type TaskListViewProps } from "../tasks/TaskListView";
 import { ViewHeader } from "../tasks/ViewHeader";
-import type { ListContent } from "../tasks/viewContent";
 import type { View } from "./navigation";
 import { displayedPageTitle } from "./pageTitle";
 
-export interface MainViewProps {
+export interface MainViewProps extends Omit<TaskListViewProps, "projectId"> {
   view: View;
-  content: ListContent;
-  state: State;
-  today: DateKey;
-  ready: boolean;
-  selection: number;
-  handlers: RowHandlers;
-  onUncomplete: (taskId: string) => void;
-  entry: QuickAddEntry;
-  onEntryChange: (change: (entry: QuickAddEntry) => QuickAddEntry) => void;
-  quickAddRef: RefObject<HTMLInputElement | null>;
-  onToggleSection: (sectionId: string) => void;
-  completedCollapsed: boolean;
-  onToggleCompleted: () => void;
-  onConfirm: (request: ConfirmRequest) => void;
 }
 
 export function MainView(props: MainViewProps) {
-  const { view, content, state, today, ready, selection, handlers } = props;
+  const { view, content, state } = props;
   switch (view.kind) {
     case "inbox":
     case "project": {
@@ -58,15 +38,7 @@ export function MainView(props: MainViewProps) {
             title={view.kind === "today" ? "Today" : "Upcoming"}
             count={content.openCount}
           />
-          <DueListView
-            content={content}
-            state={state}
-            today={today}
-            ready={ready}
-            selection={selection}
-            handlers={handlers}
-            showEmptyState={view.kind === "today"}
-          />
+          <DueListView {...props} showEmptyState={view.kind === "today"} />
         </>
       );
     case "page":

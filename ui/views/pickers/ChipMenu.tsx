@@ -2,8 +2,8 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { cycleFocus, elementsOf } from "../controls/focusables";
-import { useOverlay } from "../controls/overlays";
 import { fullHeight, placeChipMenu, type Placement } from "./placement";
+import { usePickerButton } from "./usePickerButton";
 
 export interface ChipMenuItem {
   key: string;
@@ -34,23 +34,7 @@ export function ChipMenu({
   items,
   onOpenChange,
 }: ChipMenuProps) {
-  const [open, setOpen] = useState(false);
-  const [button, setButton] = useState<HTMLButtonElement | null>(null);
-  const close = (refocus: boolean) => {
-    setOpen(false);
-    if (refocus) button?.focus();
-  };
-  useOverlay("picker", open, () => close(true));
-
-  const onOpenChangeRef = useRef(onOpenChange);
-  useEffect(() => {
-    onOpenChangeRef.current = onOpenChange;
-  });
-  useEffect(() => {
-    if (!open) return undefined;
-    onOpenChangeRef.current?.(true);
-    return () => onOpenChangeRef.current?.(false);
-  }, [open]);
+  const { open, toggle, close, button, setButton } = usePickerButton(onOpenChange);
 
   const classes = ["qa-chip", open ? "open" : "", className ?? ""].filter(Boolean).join(" ");
   return (
@@ -62,7 +46,7 @@ export function ChipMenu({
         aria-label={ariaLabel}
         aria-haspopup="menu"
         aria-expanded={open}
-        onClick={() => setOpen((was) => !was)}
+        onClick={toggle}
       >
         {icon}
         <span className="qa-chip-label">{label}</span>

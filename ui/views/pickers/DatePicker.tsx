@@ -1,10 +1,10 @@
 // A button that opens the date picker panel. The owner holds the due value;
 // the picker reports each new value and keeps none of its own.
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import type { DateKey, DueValue } from "../../dates/types";
 import { CalendarIcon } from "../controls/icons";
-import { useOverlay } from "../controls/overlays";
 import { DatePickerPanel } from "./DatePickerPanel";
+import { usePickerButton } from "./usePickerButton";
 
 export interface DatePickerProps {
   value: DueValue | null;
@@ -23,23 +23,7 @@ export function DatePicker({
   className,
   children,
 }: DatePickerProps) {
-  const [open, setOpen] = useState(false);
-  const [button, setButton] = useState<HTMLButtonElement | null>(null);
-  const close = (refocus: boolean) => {
-    setOpen(false);
-    if (refocus) button?.focus();
-  };
-  useOverlay("picker", open, () => close(true));
-
-  const onOpenChangeRef = useRef(onOpenChange);
-  useEffect(() => {
-    onOpenChangeRef.current = onOpenChange;
-  });
-  useEffect(() => {
-    if (!open) return undefined;
-    onOpenChangeRef.current?.(true);
-    return () => onOpenChangeRef.current?.(false);
-  }, [open]);
+  const { open, toggle, close, button, setButton } = usePickerButton(onOpenChange);
 
   const classes = ["dp-button", open ? "open" : "", value ? "has-due" : "", className ?? ""]
     .filter(Boolean)
@@ -54,7 +38,7 @@ export function DatePicker({
         title="Choose due date"
         aria-haspopup="dialog"
         aria-expanded={open}
-        onClick={() => setOpen((was) => !was)}
+        onClick={toggle}
       >
         {children ?? <CalendarIcon />}
       </button>

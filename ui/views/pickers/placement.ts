@@ -37,26 +37,46 @@ function fitLeft(left: number, width: number, view: Viewport): number {
   return limit(left, MARGIN, view.width - MARGIN - width);
 }
 
+/** Below, else above; null when neither side has room. */
+function belowOrAbove(button: Box, height: number, left: number, view: Viewport): Placement | null {
+  const { below, above } = spaces(button, view);
+  if (height <= below) return { top: button.bottom + GAP, left };
+  if (height <= above) return { top: button.top - GAP - height, left };
+  return null;
+}
+
+/** Right of the button, else left of it; null when the window is too short or too narrow. */
+function beside(
+  button: Box,
+  { width, height }: { width: number; height: number },
+  view: Viewport,
+): Placement | null {
+  if (height > view.height - 2 * MARGIN) return null;
+  const top = limit(button.top, MARGIN, view.height - MARGIN - height);
+  if (button.right + GAP + width <= view.width - MARGIN) return { top, left: button.right + GAP };
+  if (button.left - GAP - width >= MARGIN) return { top, left: button.left - GAP - width };
+  return null;
+}
+
+/** Scrolling on the roomier side. */
+function scrolling(button: Box, left: number, view: Viewport): Placement {
+  const { below, above } = spaces(button, view);
+  if (below >= above) return { top: button.bottom + GAP, left, maxHeight: below };
+  return { top: MARGIN, left, maxHeight: above };
+}
+
 /** Below, else above, else beside, else scrolling on the roomier side; right-aligned. */
 export function placeDatePicker(
   button: Box,
   size: { width: number; height: number },
   view: Viewport,
 ): Placement {
-  const { width, height } = size;
-  const { below, above } = spaces(button, view);
-  const alignedLeft = fitLeft(button.right - width, width, view);
-  if (height <= below) return { top: button.bottom + GAP, left: alignedLeft };
-  if (height <= above) return { top: button.top - GAP - height, left: alignedLeft };
-  if (height <= view.height - 2 * MARGIN) {
-    const top = limit(button.top, MARGIN, view.height - MARGIN - height);
-    if (button.right + GAP + width <= view.width - MARGIN) {
-      return { top, left: button.right + GAP };
-    }
-    if (button.left - GAP - width >= MARGIN) return { top, left: button.left - GAP - width };
-  }
-  if (below >= above) return { top: button.bottom + GAP, left: alignedLeft, maxHeight: below };
-  return { top: MARGIN, left: alignedLeft, maxHeight: above };
+  const left = fitLeft(button.right - size.width, size.width, view);
+  return (
+    belowOrAbove(button, size.height, left, view) ??
+    beside(button, size, view) ??
+    scrolling(button, left, view)
+  );
 }
 
 /** Below, else above, else scrolling on the roomier side; left-aligned. */
@@ -65,13 +85,8 @@ export function placeChipMenu(
   size: { width: number; height: number },
   view: Viewport,
 ): Placement {
-  const { width, height } = size;
-  const { below, above } = spaces(button, view);
-  const left = fitLeft(button.left, width, view);
-  if (height <= below) return { top: button.bottom + GAP, left };
-  if (height <= above) return { top: button.top - GAP - height, left };
-  if (below >= above) return { top: button.bottom + GAP, left, maxHeight: below };
-  return { top: MARGIN, left, maxHeight: above };
+  const left = fitLeft(button.left, size.width, view);
+  return belowOrAbove(button, size.height, left, view) ?? scrolling(button, left, view);
 }
 
 export interface MenuAnchor {

@@ -125,10 +125,27 @@ export function ProjectTree({
     ];
   };
 
+  const menuOpenOn = (projectId: string, list: RowList) =>
+    menu?.projectId === projectId && menu.list === list;
+  const actionsButton = (project: Project, list: RowList) => (
+    <button
+      type="button"
+      className="icon-button more"
+      aria-label={`Actions for ${project.name}`}
+      title="Project actions"
+      aria-haspopup="menu"
+      aria-expanded={menuOpenOn(project.id, list)}
+      {...{ [MENU_BUTTON_ATTRIBUTE]: "" }}
+      onClick={fromButton(project.id, list)}
+    >
+      <MoreIcon size={16} />
+    </button>
+  );
+
   const row = (project: Project, list: RowList, depth: number, hasChildren: boolean) => {
     const count = counts.get(project.id) ?? 0;
     const current = project.id === currentProjectId;
-    const expanded = menu?.projectId === project.id && menu.list === list;
+    const expanded = menuOpenOn(project.id, list);
     return (
       <li
         key={`${list}-${project.id}`}
@@ -154,18 +171,7 @@ export function ProjectTree({
           <span className="nav-label">{project.name}</span>
           {count > 0 && <span className="nav-count">{count}</span>}
         </button>
-        <button
-          type="button"
-          className="icon-button more"
-          aria-label={`Actions for ${project.name}`}
-          title="Project actions"
-          aria-haspopup="menu"
-          aria-expanded={expanded}
-          {...{ [MENU_BUTTON_ATTRIBUTE]: "" }}
-          onClick={fromButton(project.id, list)}
-        >
-          <MoreIcon size={16} />
-        </button>
+        {actionsButton(project, list)}
       </li>
     );
   };
@@ -215,7 +221,7 @@ export function ProjectTree({
           {archivedOpen && (
             <ul className="project-list">
               {archived.map((project) => {
-                const expanded = menu?.projectId === project.id && menu.list === "arch";
+                const expanded = menuOpenOn(project.id, "arch");
                 return (
                   <li
                     key={project.id}
@@ -234,18 +240,7 @@ export function ProjectTree({
                     >
                       Restore
                     </button>
-                    <button
-                      type="button"
-                      className="icon-button more"
-                      aria-label={`Actions for ${project.name}`}
-                      title="Project actions"
-                      aria-haspopup="menu"
-                      aria-expanded={expanded}
-                      {...{ [MENU_BUTTON_ATTRIBUTE]: "" }}
-                      onClick={fromButton(project.id, "arch")}
-                    >
-                      <MoreIcon size={16} />
-                    </button>
+                    {actionsButton(project, "arch")}
                   </li>
                 );
               })}

@@ -3,15 +3,13 @@ import { memo } from "react";
 import type { DateKey } from "../../dates/types";
 import type { Task } from "../../domain/entities";
 import { CheckIcon } from "../controls/icons";
+import type { RowTag } from "./rowTags";
 import { completedLabel } from "./taskMeta";
 import { TaskMetaLine } from "./TaskMetaLine";
 
-export interface CompletedRowProps {
+export interface CompletedRowProps extends RowTag {
   task: Task;
   today: DateKey;
-  tagName: string | null;
-  tagLight: string;
-  tagDark: string;
   onOpen: (taskId: string) => void;
   onUncomplete: (taskId: string) => void;
 }
@@ -19,11 +17,9 @@ export interface CompletedRowProps {
 export const CompletedRow = memo(function CompletedRow({
   task,
   today,
-  tagName,
-  tagLight,
-  tagDark,
   onOpen,
   onUncomplete,
+  ...tag
 }: CompletedRowProps) {
   const completed = completedLabel(task.completedAt, today);
   return (
@@ -59,14 +55,7 @@ export const CompletedRow = memo(function CompletedRow({
       </button>
       <div className="task-body">
         <div className="task-title">{task.title}</div>
-        <TaskMetaLine
-          due={task.due}
-          today={today}
-          muted
-          tagName={tagName}
-          tagLight={tagLight}
-          tagDark={tagDark}
-        />
+        <TaskMetaLine due={task.due} today={today} muted {...tag} />
       </div>
       {completed !== null && <span className="completed-at">{completed}</span>}
     </li>

@@ -1,13 +1,11 @@
 // Today and Upcoming as plain lists of their tasks, in the order their
 // selections give. Their own layouts (day timeline, week strip) replace this.
 import { useMemo } from "react";
-import type { DateKey } from "../../dates/types";
-import type { State } from "../../domain/entities";
 import { EmptyState } from "./EmptyState";
 import { KeyHint } from "./KeyHint";
 import { rowTagLookup } from "./rowTags";
-import { TaskRows, type RowHandlers } from "./TaskRows";
-import type { ListContent } from "./viewContent";
+import { TaskRows } from "./TaskRows";
+import { clampedSelection, type ListViewProps } from "./viewContent";
 
 export function DueListView({
   content,
@@ -17,17 +15,9 @@ export function DueListView({
   selection,
   handlers,
   showEmptyState,
-}: {
-  content: ListContent;
-  state: State;
-  today: DateKey;
-  ready: boolean;
-  selection: number;
-  handlers: RowHandlers;
-  showEmptyState: boolean;
-}) {
+}: ListViewProps & { showEmptyState: boolean }) {
   const tagOf = useMemo(() => rowTagLookup(state, null), [state]);
-  const shown = content.visible.length === 0 ? -1 : Math.min(selection, content.visible.length - 1);
+  const shown = clampedSelection(content, selection);
   return (
     <>
       <TaskRows

@@ -1,8 +1,6 @@
 // The task list of the Inbox and of a project's tasks: quick add, the
 // unsectioned tasks, the sections, and the completed group.
 import { useMemo, useState, type RefObject } from "react";
-import type { DateKey } from "../../dates/types";
-import type { State } from "../../domain/entities";
 import { useTodoStore } from "../../domain/store/useTodoStore";
 import { PlusIcon } from "../controls/icons";
 import { CompletedGroup, COMPLETED_PAGE } from "./CompletedGroup";
@@ -13,8 +11,8 @@ import { QuickAddCard } from "./QuickAddCard";
 import type { QuickAddEntry } from "./quickAddEntry";
 import { rowTagLookup } from "./rowTags";
 import { SectionGroup } from "./SectionGroup";
-import { TaskRows, type RowHandlers } from "./TaskRows";
-import type { ListContent } from "./viewContent";
+import { TaskRows } from "./TaskRows";
+import { clampedSelection, type ListViewProps } from "./viewContent";
 
 export interface ConfirmRequest {
   message: string;
@@ -22,15 +20,9 @@ export interface ConfirmRequest {
   onConfirm: () => void;
 }
 
-export interface TaskListViewProps {
+export interface TaskListViewProps extends ListViewProps {
   /** Null for the Inbox. */
   projectId: string | null;
-  content: ListContent;
-  state: State;
-  today: DateKey;
-  ready: boolean;
-  selection: number;
-  handlers: RowHandlers;
   onUncomplete: (taskId: string) => void;
   entry: QuickAddEntry;
   onEntryChange: (change: (entry: QuickAddEntry) => QuickAddEntry) => void;
@@ -51,7 +43,7 @@ export function TaskListView(props: TaskListViewProps) {
   const [completedShown, setCompletedShown] = useState(COMPLETED_PAGE);
 
   const tagOf = useMemo(() => rowTagLookup(state, projectId), [state, projectId]);
-  const shown = content.visible.length === 0 ? -1 : Math.min(selection, content.visible.length - 1);
+  const shown = clampedSelection(content, selection);
   const completed = content.completed ?? [];
   const empty =
     content.visible.length === 0 &&

@@ -3,6 +3,7 @@ import { dueBucket } from "../../dates";
 import type { DateKey, DueValue } from "../../dates/types";
 import { CalendarIcon } from "../controls/icons";
 import { markStyle } from "../projects/projectMark";
+import type { RowTag } from "./rowTags";
 import { dueText } from "./taskMeta";
 
 export function TaskMetaLine({
@@ -17,10 +18,7 @@ export function TaskMetaLine({
   today: DateKey;
   /** Completed tasks show their due date without urgency. */
   muted: boolean;
-  tagName: string | null;
-  tagLight: string;
-  tagDark: string;
-}) {
+} & RowTag) {
   if (due === null && tagName === null) return null;
   return (
     <div className="task-meta">

@@ -4,16 +4,14 @@ import { memo, useEffect, useRef } from "react";
 import type { DateKey } from "../../dates/types";
 import type { Task } from "../../domain/entities";
 import { CheckIcon } from "../controls/icons";
+import type { RowTag } from "./rowTags";
 import { TaskMetaLine } from "./TaskMetaLine";
 
-export interface TaskRowProps {
+export interface TaskRowProps extends RowTag {
   task: Task;
   index: number;
   selected: boolean;
   today: DateKey;
-  tagName: string | null;
-  tagLight: string;
-  tagDark: string;
   onSelect: (index: number) => void;
   onOpen: (taskId: string) => void;
   onComplete: (taskId: string) => void;
@@ -24,12 +22,10 @@ export const TaskRow = memo(function TaskRow({
   index,
   selected,
   today,
-  tagName,
-  tagLight,
-  tagDark,
   onSelect,
   onOpen,
   onComplete,
+  ...tag
 }: TaskRowProps) {
   const rowRef = useRef<HTMLLIElement>(null);
   useEffect(() => {
@@ -42,7 +38,7 @@ export const TaskRow = memo(function TaskRow({
       className={[
         "task",
         selected ? "selected" : "",
-        task.due !== null || tagName !== null ? "has-meta" : "",
+        task.due !== null || tag.tagName !== null ? "has-meta" : "",
       ]
         .filter(Boolean)
         .join(" ")}
@@ -65,14 +61,7 @@ export const TaskRow = memo(function TaskRow({
       </button>
       <div className="task-body">
         <div className="task-title">{task.title}</div>
-        <TaskMetaLine
-          due={task.due}
-          today={today}
-          muted={false}
-          tagName={tagName}
-          tagLight={tagLight}
-          tagDark={tagDark}
-        />
+        <TaskMetaLine due={task.due} today={today} muted={false} {...tag} />
       </div>
     </li>
   );

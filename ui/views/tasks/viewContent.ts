@@ -11,6 +11,7 @@ import {
   todayGroups,
 } from "../../domain/tasks";
 import type { View } from "../frame/navigation";
+import type { RowHandlers } from "./TaskRows";
 
 export interface SectionContent {
   section: Section;
@@ -28,6 +29,21 @@ export interface ListContent {
   openCount: number;
   /** Null for views without a completed group. */
   completed: Task[] | null;
+}
+
+/** What every list view is given. */
+export interface ListViewProps {
+  content: ListContent;
+  state: State;
+  today: DateKey;
+  ready: boolean;
+  selection: number;
+  handlers: RowHandlers;
+}
+
+/** The selection within the visible tasks; -1 when there are none. */
+export function clampedSelection(content: ListContent, selection: number): number {
+  return content.visible.length === 0 ? -1 : Math.min(selection, content.visible.length - 1);
 }
 
 function flatList(tasks: Task[]): ListContent {
