@@ -25,7 +25,7 @@ const PRUNE_SUPERSEDED =
 const COUNT_PAGE_CONTENT =
   "SELECT COUNT(*) AS n FROM changes WHERE entity = 'page' AND field = 'content'";
 
-// One multi-row INSERT per chunk instead of one host call per change: same
+// One multi-row statement per chunk instead of one host call per change: same
 // rows, same order, same skipping of known stamps, far fewer round trips.
 const APPEND_CHUNK = 500;
 const INSERT_PREFIX = "INSERT OR IGNORE INTO changes (hlc, entity, id, field, value_json) VALUES ";
@@ -130,8 +130,12 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
     markSynced: (hlcs) =>
       writes.run(() =>
         db.withTransactionAsync(async () => {
-          for (const hlc of hlcs) {
-            await db.runAsync("UPDATE changes SET synced = 1 WHERE hlc = ?", [hlc]);
+          for (let start = 0; start < hlcs.length; start += APPEND_CHUNK) {
+            const chunk = hlcs.slice(start, start + APPEND_CHUNK);
+            await db.runAsync(
+              `UPDATE changes SET synced = 1 WHERE hlc IN (${chunk.map(() => "?").join(", ")})`,
+              chunk,
+            );
           }
         }),
       ),
