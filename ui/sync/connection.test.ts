@@ -17,17 +17,17 @@ import {
 let host: BridgeHost;
 let log: ChangeLog;
 
-beforeEach(async () => {
-  host = startBridge();
-  log = await openChangeLog(new DatabaseClient(host.invoke));
-  await clearToken(host.invoke);
-});
-afterEach(async () => {
-  await clearToken(host.invoke);
-  await host.close();
-});
-
 describe("sync connection", () => {
+  beforeEach(async () => {
+    host = startBridge();
+    log = await openChangeLog(new DatabaseClient(host.invoke));
+    await clearToken(host.invoke);
+  });
+  afterEach(async () => {
+    await clearToken(host.invoke);
+    await host.close();
+  });
+
   it("keeps the token in the keyring exactly as given, replacing it on save", async () => {
     await expect(readToken(host.invoke)).resolves.toBeNull();
     await saveToken(host.invoke, " ");
