@@ -41,13 +41,15 @@ export function recordingSync() {
 }
 
 /**
- * Lets real I/O (the bridge) and promises run until the condition holds.
- * Works under fake timers, which leave setImmediate alone when asked.
+ * Lets real I/O (the bridge) and promises run until the condition holds, for up
+ * to `seconds` of real time. Works under fake timers: it waits on setImmediate,
+ * which the tests leave alone, and reads the monotonic clock, which is never faked.
  */
-export async function until(condition: () => boolean, turns = 20_000): Promise<void> {
-  for (let turn = 0; turn < turns; turn++) {
+export async function until(condition: () => boolean, seconds = 20): Promise<void> {
+  const deadline = process.hrtime.bigint() + BigInt(seconds * 1e9);
+  while (process.hrtime.bigint() < deadline) {
     if (condition()) return;
     await new Promise((resolve) => setImmediate(resolve));
   }
-  throw new Error("condition not reached");
+  if (!condition()) throw new Error("condition not reached");
 }
