@@ -89,4 +89,19 @@ describe("the app window", () => {
     expect(tasks.filter((task) => task.completedAt !== null)).toHaveLength(1);
     expect(tasks.every((task) => task.projectId === null)).toBe(true);
   });
+
+  it("lets the page reach nothing but its own assets and the host's channel", async () => {
+    const outcome = await session.browser.executeAsync((done: (result: string[]) => void) => {
+      const violations: string[] = [];
+      document.addEventListener("securitypolicyviolation", (event) =>
+        violations.push(event.effectiveDirective),
+      );
+      const image = new Image();
+      image.src = "data:image/png;base64,iVBORw0KGgo=";
+      fetch("http://127.0.0.1:9/")
+        .catch(() => undefined)
+        .then(() => setTimeout(() => done(violations), 200));
+    });
+    expect(outcome).toEqual(expect.arrayContaining(["connect-src", "img-src"]));
+  });
 });
