@@ -44,12 +44,14 @@ void PageChannel::receive(const std::string& message, ReplyCallback reply) {
         reply(to_reply(it->second(args)));
         return;
     }
-    workers_.post(
-        [this, name = std::move(name), args = std::move(args), reply = std::move(reply)]() mutable {
-            PageReply answer = to_reply(commands_.call_text(name, args));
-            platform::post_to_main_thread(
-                [reply = std::move(reply), answer = std::move(answer)] { reply(answer); });
-        });
+    // The job holds the table, not the channel: the pool drains its queue after the
+    // channel is gone, while the table outlives both.
+    workers_.post([&commands = commands_, name = std::move(name), args = std::move(args),
+                   reply = std::move(reply)]() mutable {
+        PageReply answer = to_reply(commands.call_text(name, args));
+        platform::post_to_main_thread(
+            [reply = std::move(reply), answer = std::move(answer)] { reply(answer); });
+    });
 }
 
 }  // namespace tallyfern
