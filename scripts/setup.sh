@@ -15,14 +15,12 @@ packages=(
 
 missing=()
 for pkg in "${packages[@]}"; do
+  # A newer Node.js installed outside Debian's packages serves just as well.
+  case $pkg in
+    nodejs | npm) command -v node >/dev/null && command -v npm >/dev/null && continue ;;
+  esac
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
-# A newer Node.js installed outside Debian's packages serves just as well.
-if command -v node >/dev/null && command -v npm >/dev/null; then
-  missing=("${missing[@]/nodejs/}")
-  missing=("${missing[@]/npm/}")
-fi
-read -r -a missing <<<"${missing[*]}"
 
 if ((${#missing[@]})); then
   sudo=""
