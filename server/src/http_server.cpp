@@ -5,12 +5,15 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "listen_policy.h"
 #include "request_log.h"
@@ -20,6 +23,9 @@ namespace sync_server {
 namespace net = boost::asio;
 namespace beast = boost::beast;
 using tcp = net::ip::tcp;
+
+// How long stopping waits for open connections (idle keep-alive ones never end by themselves).
+constexpr std::chrono::milliseconds kStopGrace{500};
 
 // One event loop per thread, each connection on one loop for its whole life: handing every
 // completion to another thread costs a wake-up each time, several per request.
@@ -142,6 +148,13 @@ std::uint16_t HttpServer::start() {
 
 void HttpServer::stop() {
     if (!io_) return;
+    // Take no new connections, and give the open ones a moment to finish the answer they
+    // are writing (and its log line) before the loops stop under them.
+    net::post(*io_->loops.front(), [this] { io_->acceptor->close(); });
+    const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+    while (connections_.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     for (auto& loop : io_->loops) loop->stop();
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
