@@ -93,6 +93,30 @@ describe("connection settings", () => {
     });
   });
 
+  it("starts over with a different server, but not with the same one", async () => {
+    const change = {
+      entity: "task",
+      id: "t",
+      field: "title",
+      value: "a",
+      hlc: "0000000000001-0000-n",
+    };
+    await log.append([change]);
+    const save = (url: string) =>
+      saveConnection(log, invoke, { url, token: "t" }, tokenState(null));
+    await save("http://localhost:1");
+    await log.markSynced([change.hlc]);
+    await log.setCursor(5);
+
+    await save("http://localhost:1/");
+    await expect(log.cursor()).resolves.toBe(5);
+    await expect(log.unsynced()).resolves.toEqual([]);
+
+    await save("http://localhost:2");
+    await expect(log.cursor()).resolves.toBeNull();
+    await expect(log.unsynced()).resolves.toEqual([change]);
+  });
+
   it("removes the token", async () => {
     await saveToken(invoke, "gone");
     await expect(removeToken(invoke)).resolves.toEqual({

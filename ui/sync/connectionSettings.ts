@@ -63,7 +63,11 @@ export async function saveConnection(
   if (!token && !current.saved)
     return { saved: false, message: failure("Enter the access token.") };
   try {
+    const previous = await readServerUrl(log);
     await saveServerUrl(log, checked.url);
+    // Another server knows nothing of this device: send it everything and pull from
+    // its beginning, or the old cursor would skip part of its stream.
+    if (previous && previous !== checked.url) await log.resetSync();
     if (token) await saveToken(invoke, token);
   } catch {
     return { saved: false, message: failure("Could not save the settings.") };

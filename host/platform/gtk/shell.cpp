@@ -43,7 +43,7 @@ struct Shell {
     linux_desktop::LibnotifyNotifier notifier;
     RunningRequests fetches;
     CommandTable commands;
-    WorkerPool workers{4};
+    WorkerPool workers{8};  // a slow fetch holds one while it waits on the network
     std::unique_ptr<PageChannel> channel;
     guint close_fallback = 0;
 };
