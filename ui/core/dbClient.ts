@@ -1,16 +1,11 @@
 // The interface's side of the host's database commands: five operations with
 // normalised errors, and transactions run one after another.
 
-import { hostInvoker, type HostInvoker } from "./hostInvoker";
+import { asError, hostInvoker, type HostInvoker } from "./hostInvoker";
 import { SerialQueue } from "./serialQueue";
 
 export type SqlParam = null | boolean | number | string;
 export type Row = Record<string, unknown>;
-
-/** The host fails with plain strings; callers always get Error objects. */
-function asError(reason: unknown): Error {
-  return reason instanceof Error ? reason : new Error(String(reason));
-}
 
 export class DatabaseClient {
   private readonly transactions = new SerialQueue();

@@ -20,6 +20,11 @@ function nativeChannel(): ReplyChannel | undefined {
   return typeof window === "undefined" ? undefined : window.webkit?.messageHandlers?.tallyfern;
 }
 
+/** The host fails with plain strings; callers always get Error objects. */
+export function asError(reason: unknown): Error {
+  return reason instanceof Error ? reason : new Error(String(reason));
+}
+
 /** True when the page runs inside the desktop app's web view. */
 export function insideHost(): boolean {
   return nativeChannel() !== undefined;

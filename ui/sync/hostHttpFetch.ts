@@ -1,14 +1,13 @@
-// The host's HTTP client (http_fetch), which alone may reach the sync server.
+// The host's HTTP client (http_fetch), which alone may reach the sync server; the
+// host enforces the request's time limit.
 
-import { hostInvoker, type HostInvoker } from "../core/hostInvoker";
+import { asError, hostInvoker, type HostInvoker } from "../core/hostInvoker";
 import type { HttpFetch, HttpResponse } from "./httpFetch";
 
 export function hostHttpFetch(invoke: HostInvoker = hostInvoker): HttpFetch {
-  return async ({ url, method, headers, body, timeoutMs, signal }) => {
-    const id = crypto.randomUUID();
-    const cancel = () => void invoke("http_fetch_cancel", { id }).catch(() => undefined);
-    signal?.addEventListener("abort", cancel, { once: true });
+  return async ({ url, method, headers, body, timeoutMs }) => {
     try {
+      const id = crypto.randomUUID();
       return (await invoke("http_fetch", {
         id,
         url,
@@ -18,9 +17,7 @@ export function hostHttpFetch(invoke: HostInvoker = hostInvoker): HttpFetch {
         timeoutMs,
       })) as HttpResponse;
     } catch (reason) {
-      throw reason instanceof Error ? reason : new Error(String(reason));
-    } finally {
-      signal?.removeEventListener("abort", cancel);
+      throw asError(reason);
     }
   };
 }

@@ -7,7 +7,6 @@ export interface HttpRequest {
   headers: Record<string, string>;
   body: string;
   timeoutMs: number;
-  signal?: AbortSignal;
 }
 
 export interface HttpResponse {
