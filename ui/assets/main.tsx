@@ -5,7 +5,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./theme.css";
 import "./app.css";
-import { TodoProvider } from "../domain/store/TodoProvider";
+import { TodoProvider } from "../app/TodoProvider";
 import { AppFrame } from "../views/frame/AppFrame";
 import { registerCloseHook } from "../views/frame/closeHook";
 import { flushAll } from "../views/frame/pageSaves";

@@ -6,9 +6,9 @@ import { withMemoryTokens } from "../../tests/support/memoryTokens";
 import { startSyncServer, type SyncServer } from "../../tests/support/syncServer";
 import { openLocalDatabase } from "../core/localDatabase";
 import type { State } from "../domain/entities";
-import { TodoStore } from "../domain/store/todoStore";
+import { TodoStore } from "../app/todoStore";
 import { seededRandom } from "../domain/testing/random";
-import { until } from "../domain/testing/storeFakes";
+import { until } from "../app/storeFakes";
 import { saveServerUrl, saveToken } from "./connection";
 import { hostSyncRunner } from "./hostSyncRunner";
 

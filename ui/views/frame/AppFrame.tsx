@@ -3,7 +3,7 @@
 // the link opener to every view.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { isPageDead } from "../../domain/pageHierarchy";
-import { useTodoStore } from "../../domain/store/useTodoStore";
+import { useTodoStore } from "../../app/useTodoStore";
 import { ConfirmDialog } from "../controls/ConfirmDialog";
 import { OverlayContext, OverlayRegistry } from "../controls/overlays";
 import { readFlag, writeFlag } from "../controls/preferences";

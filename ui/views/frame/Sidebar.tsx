@@ -3,7 +3,7 @@
 import type { ReactNode } from "react";
 import type { DateKey } from "../../dates/types";
 import type { State } from "../../domain/entities";
-import { useTodoStore } from "../../domain/store/useTodoStore";
+import { useTodoStore } from "../../app/useTodoStore";
 import {
   DayIcon,
   InboxIcon,

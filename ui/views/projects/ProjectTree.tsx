@@ -9,7 +9,7 @@ import {
   flattenProjectTree,
   projectTree,
 } from "../../domain/projectHierarchy";
-import { useTodoStore } from "../../domain/store/useTodoStore";
+import { useTodoStore } from "../../app/useTodoStore";
 import { readFlag, writeFlag } from "../controls/preferences";
 import { ChevronIcon, HashIcon, MoreIcon, PlusIcon } from "../controls/icons";
 import {

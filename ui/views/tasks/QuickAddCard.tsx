@@ -5,7 +5,7 @@ import { dueLabel } from "../../dates";
 import type { DateKey } from "../../dates/types";
 import type { State } from "../../domain/entities";
 import { flattenProjectTree, projectTree } from "../../domain/projectHierarchy";
-import { useTodoStore } from "../../domain/store/useTodoStore";
+import { useTodoStore } from "../../app/useTodoStore";
 import {
   CalendarIcon,
   ChevronIcon,

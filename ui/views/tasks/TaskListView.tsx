@@ -1,7 +1,7 @@
 // The task list of the Inbox and of a project's tasks: quick add, the
 // unsectioned tasks, the sections, and the completed group.
 import { useMemo, useState, type RefObject } from "react";
-import { useTodoStore } from "../../domain/store/useTodoStore";
+import { useTodoStore } from "../../app/useTodoStore";
 import { PlusIcon } from "../controls/icons";
 import { CompletedGroup, COMPLETED_PAGE } from "./CompletedGroup";
 import { EmptyState } from "./EmptyState";

@@ -9,7 +9,7 @@ import { DatabaseClient } from "../../core/dbClient";
 import { localDateKey } from "../../dates";
 import type { State } from "../../domain/entities";
 import { seedChanges } from "../../domain/testing/states";
-import { TodoProvider } from "../../domain/store/TodoProvider";
+import { TodoProvider } from "../../app/TodoProvider";
 import { AppFrame } from "../frame/AppFrame";
 
 let bridge: BridgeHost;

@@ -2,7 +2,7 @@
 import type { DueValue } from "../../dates/types";
 import type { State } from "../../domain/entities";
 import { isProjectArchived, isProjectGone } from "../../domain/projectHierarchy";
-import type { QuickAddOverrides } from "../../domain/store/quickAddTask";
+import type { QuickAddOverrides } from "../../app/quickAddTask";
 
 export interface QuickAddEntry {
   text: string;

@@ -3,17 +3,17 @@
 // operation and a reload, keeps "today" current, holds the single toast, and
 // owns the reminder scheduler and the sync runner. Actions never throw: they
 // resolve false (or nothing) and show the failure in the toast.
-import type { ChangeLog } from "../../core/changeLog";
-import { openLocalDatabase } from "../../core/localDatabase";
-import { SerialQueue } from "../../core/serialQueue";
-import { localDateKey } from "../../dates";
-import type { DateKey, DueValue } from "../../dates/types";
-import { hostSyncRunner } from "../../sync/hostSyncRunner";
-import type { DomainService } from "../domainService";
-import { emptyState, type State } from "../entities";
-import type { NewPageOptions, PagePatch } from "../pageOperations";
-import type { NewProjectOptions, ProjectPatch } from "../projectOperations";
-import type { TaskPatch } from "../taskOperations";
+import type { ChangeLog } from "../core/changeLog";
+import { openLocalDatabase } from "../core/localDatabase";
+import { SerialQueue } from "../core/serialQueue";
+import { localDateKey } from "../dates";
+import type { DateKey, DueValue } from "../dates/types";
+import { hostSyncRunner } from "../sync/hostSyncRunner";
+import type { DomainService } from "../domain/domainService";
+import { emptyState, type State } from "../domain/entities";
+import type { NewPageOptions, PagePatch } from "../domain/pageOperations";
+import type { NewProjectOptions, ProjectPatch } from "../domain/projectOperations";
+import type { TaskPatch } from "../domain/taskOperations";
 import {
   inactiveReminderScheduler,
   type ReminderScheduler,

@@ -1,6 +1,6 @@
 // Fires just after each local midnight so that "today" moves on with the
 // calendar; days of 23 or 25 hours are measured on the local calendar.
-import { msToNextMidnight } from "../../dates";
+import { msToNextMidnight } from "../dates";
 
 /** A second of slack so that the new day has surely begun. */
 export const AFTER_MIDNIGHT_MS = 1000;

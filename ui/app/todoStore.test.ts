@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { startBridge, type BridgeHost } from "../../../tests/support/bridgeHost";
-import type { ChangeLog } from "../../core/changeLog";
-import { formatHlc } from "../../core/hlc";
-import { openLocalDatabase } from "../../core/localDatabase";
-import type { DueValue } from "../../dates/types";
-import type { Task } from "../entities";
-import { sequentialIds } from "../testing/domainFixture";
-import { seedChanges, stamper } from "../testing/states";
-import { recordingReminders, recordingSync, until } from "../testing/storeFakes";
+import { startBridge, type BridgeHost } from "../../tests/support/bridgeHost";
+import type { ChangeLog } from "../core/changeLog";
+import { formatHlc } from "../core/hlc";
+import { openLocalDatabase } from "../core/localDatabase";
+import type { DueValue } from "../dates/types";
+import type { Task } from "../domain/entities";
+import { sequentialIds } from "../domain/testing/domainFixture";
+import { seedChanges, stamper } from "../domain/testing/states";
+import { recordingReminders, recordingSync, until } from "./storeFakes";
 import { NOTICE_MS, TodoStore, type TodoStoreOptions } from "./todoStore";
 import type { QuickAddOverrides } from "./quickAddTask";
 

@@ -1,8 +1,8 @@
 // The two long-lived helpers that the store owns: the reminder scheduler and
 // the sync runner. The store drives them only through these interfaces.
-import type { SyncRunner } from "../../sync/runner";
-import type { SyncHooks } from "../../sync/runSync";
-import type { State } from "../entities";
+import type { SyncRunner } from "../sync/runner";
+import type { SyncHooks } from "../sync/runSync";
+import type { State } from "../domain/entities";
 
 export interface ReminderScheduler {
   /** Takes every reloaded state; the store never lets two hand-overs overlap. */

@@ -1,7 +1,7 @@
 // Recording stand-ins for the store's reminder scheduler and sync runner, so
 // tests can check when the store calls them.
-import type { ReminderScheduler, SyncHooks, SyncRunnerFactory } from "../store/collaborators";
-import type { State } from "../entities";
+import type { ReminderScheduler, SyncHooks, SyncRunnerFactory } from "./collaborators";
+import type { State } from "../domain/entities";
 
 export type ReminderCall = ["apply", State] | ["reconcile"] | ["stop"];
 

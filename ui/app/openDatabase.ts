@@ -1,8 +1,8 @@
 // Opening the device's storage: the change log, its node id, the clock seeded
 // past every stored stamp, and the domain service over them.
-import type { ChangeLog } from "../../core/changeLog";
-import { createHlcClock, seedClockFromLog, type HlcClock } from "../../core/hlc";
-import { DomainService } from "../domainService";
+import type { ChangeLog } from "../core/changeLog";
+import { createHlcClock, seedClockFromLog, type HlcClock } from "../core/hlc";
+import { DomainService } from "../domain/domainService";
 
 export interface OpenedDatabase {
   log: ChangeLog;

@@ -1,10 +1,10 @@
 // Turns a typed quick-add line into the new task, with the view's project and
 // section and the overrides of the quick-add controls.
-import { applyDueOverride, parseQuickAdd } from "../../dates";
-import type { DueValue, Priority } from "../../dates/types";
-import type { State } from "../entities";
-import { projectLookup } from "../projectHierarchy";
-import type { NewTask } from "../taskOperations";
+import { applyDueOverride, parseQuickAdd } from "../dates";
+import type { DueValue, Priority } from "../dates/types";
+import type { State } from "../domain/entities";
+import { projectLookup } from "../domain/projectHierarchy";
+import type { NewTask } from "../domain/taskOperations";
 
 export interface QuickAddOverrides {
   priority?: Priority | null;
