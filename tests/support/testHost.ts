@@ -15,7 +15,8 @@ import {
 } from "../../ui/core/hostInvoker";
 import { startBridge, type BridgeHost } from "./bridgeHost";
 
-export const BROWSER_UI_DIR = resolve("build/browser-ui");
+// A directory of its own lets several browser runs build side by side.
+export const BROWSER_UI_DIR = resolve(process.env.TALLYFERN_BROWSER_UI ?? "build/browser-ui");
 
 const TYPES: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
