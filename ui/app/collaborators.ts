@@ -16,12 +16,3 @@ export type { SyncHooks, SyncRunner };
 
 /** Called once by the store; `hostSyncRunner` makes the real one. */
 export type SyncRunnerFactory = (hooks: SyncHooks) => SyncRunner;
-
-// Placeholder until the reminder scheduler is built: it does nothing, so the
-// store runs without reminders. The reminders work replaces it.
-
-export const inactiveReminderScheduler: ReminderScheduler = {
-  apply: () => Promise.resolve(),
-  reconcile: () => undefined,
-  stop: () => undefined,
-};
