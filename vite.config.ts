@@ -26,7 +26,7 @@ export default defineConfig({
   },
   test: {
     root: ".",
-    include: ["ui/**/*.test.{ts,tsx}", "tests/ui/**/*.test.{ts,tsx}"],
+    include: ["ui/**/*.test.{ts,tsx}", "tests/ui/**/*.test.{ts,tsx}", "tests/host/**/*.test.ts"],
     environment: "node",
   },
 });

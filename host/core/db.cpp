@@ -23,7 +23,21 @@ constexpr std::string_view kConnectionSetup =
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+constexpr std::string_view kReturnsRows = "Execute returned results - did you mean to call query?";
+constexpr std::string_view kNestedTransaction =
+    "BEGIN, COMMIT, ROLLBACK and savepoints cannot run inside db_transaction";
+
+// Refuses statements that would end or split the surrounding transaction.
+int refuse_transaction_control(void* refused, int action, const char*, const char*, const char*,
+                               const char*) {
+    if (action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT) {
+        *static_cast<bool*>(refused) = true;
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
 
 Error sql_error(std::string_view message) {
     return Error{std::string(kSqlErrorPrefix) + std::string(message)};
@@ -41,7 +55,7 @@ Status reject_nul(std::string_view sql) {
 }
 
 struct Prepared {
-    Statement statement;  // null when only blanks, comments and semicolons remained
+    StatementHandle statement;  // null when only blanks, comments and semicolons remained
     std::string_view rest;
 };
 
@@ -50,12 +64,12 @@ Result<Prepared> prepare_next(sqlite3* connection, std::string_view sql) {
     const char* tail = nullptr;
     const int rc =
         sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
-    Statement statement(raw);
+    StatementHandle statement(raw);
     if (rc != SQLITE_OK) return sql_error(connection);
     return Prepared{std::move(statement), sql.substr(static_cast<std::size_t>(tail - sql.data()))};
 }
 
-Result<Statement> prepare_single(sqlite3* connection, std::string_view sql) {
+Result<StatementHandle> prepare_single(sqlite3* connection, std::string_view sql) {
     if (auto clean = reject_nul(sql); !clean.ok()) return Error{clean.error()};
     auto first = prepare_next(connection, sql);
     if (!first.ok()) return Error{first.error()};
@@ -94,8 +108,8 @@ Status bind_all(sqlite3* connection, sqlite3_stmt* statement, const std::vector<
     return Done{};
 }
 
-Result<Statement> prepare_bound(sqlite3* connection, std::string_view sql,
-                                const Db::Params& params) {
+Result<StatementHandle> prepare_bound(sqlite3* connection, std::string_view sql,
+                                      const Db::Params& params) {
     // Parameters are checked before any SQL is touched.
     auto values = to_sql_values(params);
     if (!values.ok()) return Error{values.error()};
@@ -204,16 +218,42 @@ Db::~Db() { sqlite3_close_v2(connection_); }
 Result<std::int64_t> Db::run(std::string_view sql, const Params& params) {
     auto statement = prepare_bound(connection_, sql, params);
     if (!statement.ok()) return Error{statement.error()};
-    const sqlite3_int64 total_before = sqlite3_total_changes64(connection_);
-    const int rc = sqlite3_step(statement.value().get());
-    if (rc == SQLITE_ROW) {
-        return sql_error("Execute returned results - did you mean to call query?");
+    sqlite3_stmt* prepared = statement.value().get();
+    // A write with RETURNING does all its work on the first step: refuse it before that.
+    if (sqlite3_column_count(prepared) > 0 && sqlite3_stmt_readonly(prepared) == 0) {
+        return sql_error(kReturnsRows);
     }
+    const sqlite3_int64 total_before = sqlite3_total_changes64(connection_);
+    const int rc = sqlite3_step(prepared);
+    if (rc == SQLITE_ROW) return sql_error(kReturnsRows);
     if (rc != SQLITE_DONE) return sql_error(connection_);
     // SQLite's per-statement counter keeps the last INSERT/UPDATE/DELETE's count through other
     // statements (CREATE, DROP, PRAGMA); those changed nothing.
     if (sqlite3_total_changes64(connection_) == total_before) return std::int64_t{0};
     return static_cast<std::int64_t>(sqlite3_changes64(connection_));
+}
+
+Result<std::vector<std::int64_t>> Db::transaction(const std::vector<Statement>& statements) {
+    if (auto began = exec("BEGIN IMMEDIATE"); !began.ok()) return Error{began.error()};
+    bool refused = false;
+    sqlite3_set_authorizer(connection_, refuse_transaction_control, &refused);
+    std::vector<std::int64_t> changes;
+    changes.reserve(statements.size());
+    for (const auto& statement : statements) {
+        auto changed = run(statement.sql, statement.params);
+        if (!changed.ok()) {
+            sqlite3_set_authorizer(connection_, nullptr, nullptr);
+            (void)rollback();
+            return refused ? sql_error(kNestedTransaction) : Error{changed.error()};
+        }
+        changes.push_back(changed.value());
+    }
+    sqlite3_set_authorizer(connection_, nullptr, nullptr);
+    if (auto committed = commit(); !committed.ok()) {
+        if (sqlite3_get_autocommit(connection_) == 0) (void)rollback();
+        return Error{committed.error()};
+    }
+    return changes;
 }
 
 Result<std::string> Db::rows_json(std::string_view sql, const Params& params, Rows wanted) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "result.h"
 
@@ -31,8 +32,19 @@ class Db {
     Db& operator=(const Db&) = delete;
     ~Db();
 
-    // Runs one statement that must not return rows; yields the number of rows it changed.
+    // One statement of a transaction: its SQL and positional parameters.
+    struct Statement {
+        std::string_view sql;
+        const Params& params;
+    };
+
+    // Runs one statement that must not return rows; yields the number of rows it changed. A
+    // statement that would return rows is refused; one that writes is refused before it runs.
     Result<std::int64_t> run(std::string_view sql, const Params& params);
+    // Runs the statements, each as `run` does, in one immediate transaction: all or nothing.
+    // Yields each one's change count; the first failure rolls everything back and is returned.
+    // Fails without touching anything when a transaction is already open.
+    Result<std::vector<std::int64_t>> transaction(const std::vector<Statement>& statements);
     // Runs one query to the end and writes its rows as JSON text: an array of objects keyed
     // by column name, or for `Rows::first` the first object or null. Every row is converted,
     // so a bad later row fails the call either way.

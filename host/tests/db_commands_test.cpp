@@ -146,4 +146,113 @@ TEST_F(DbCommandsTest, CommandsFromManyThreadsAllTakeEffect) {
         R"~({"n":400})~");
 }
 
+TEST_F(DbCommandsTest, TransactionIsAllOrNothing) {
+    ASSERT_TRUE(call("db_exec", R"~({"sql": "CREATE TABLE t(x UNIQUE)"})~").ok());
+    const struct {
+        const char* args;
+        const char* reply;
+        const char* rows_after;
+    } cases[] = {
+        {R"~({"statements": [{"sql": "INSERT INTO t VALUES (?), (?)", "params": [1, 2]},
+                             {"sql": "UPDATE t SET x = x + 10 WHERE x = 2"},
+                             {"sql": "DELETE FROM t WHERE x > 99", "params": []}]})~",
+         R"~([{"changes":2},{"changes":1},{"changes":0}])~", R"~([{"x":1},{"x":12}])~"},
+        // A failure anywhere undoes the statements before it, with that statement's error.
+        {R"~({"statements": [{"sql": "INSERT INTO t VALUES (3)"},
+                             {"sql": "INSERT INTO t VALUES (1)"}]})~",
+         "err: SQL error: UNIQUE constraint failed: t.x", R"~([{"x":1},{"x":12}])~"},
+        {R"~({"statements": [{"sql": "INSERT INTO t VALUES (3)"},
+                             {"sql": "INSERT INTO t VALUES (?)", "params": [[1]]}]})~",
+         "err: unsupported parameter type: only null, number, string and boolean are allowed",
+         R"~([{"x":1},{"x":12}])~"},
+        {R"~({"statements": [{"sql": "INSERT INTO t VALUES (3)"},
+                             {"sql": "INSERT INTO t VALUES (4) RETURNING x"}]})~",
+         "err: SQL error: Execute returned results - did you mean to call query?",
+         R"~([{"x":1},{"x":12}])~"},
+        {R"~({"statements": [{"sql": "INSERT INTO t VALUES (3)"}, {"sql": "SELECT x FROM t"}]})~",
+         "err: SQL error: Execute returned results - did you mean to call query?",
+         R"~([{"x":1},{"x":12}])~"},
+        // Nothing may end or split the transaction from inside.
+        {R"~({"statements": [{"sql": "INSERT INTO t VALUES (3)"}, {"sql": "COMMIT"},
+                             {"sql": "INSERT INTO t VALUES (1)"}]})~",
+         "err: SQL error: BEGIN, COMMIT, ROLLBACK and savepoints cannot run inside db_transaction",
+         R"~([{"x":1},{"x":12}])~"},
+        {R"~({"statements": [{"sql": "SAVEPOINT a"}, {"sql": "INSERT INTO t VALUES (3)"}]})~",
+         "err: SQL error: BEGIN, COMMIT, ROLLBACK and savepoints cannot run inside db_transaction",
+         R"~([{"x":1},{"x":12}])~"},
+        // Malformed statement lists are refused before anything runs.
+        {R"~({"statements": []})~",
+         R"~(err: invalid arguments for db_transaction: "statements" must hold at least one statement)~",
+         R"~([{"x":1},{"x":12}])~"},
+        {R"~({"statements": [{"sql": "INSERT INTO t VALUES (3)"}, "DELETE FROM t"]})~",
+         "err: invalid arguments for db_transaction: statement 2 must be an object",
+         R"~([{"x":1},{"x":12}])~"},
+        {R"~({"statements": [{"sql": "DELETE FROM t"}, {"sql": "x", "params": {}}]})~",
+         R"~(err: invalid arguments for db_transaction: statement 2: "params" must be an array)~",
+         R"~([{"x":1},{"x":12}])~"},
+        {R"~({"statements": [{"params": []}]})~",
+         R"~(err: invalid arguments for db_transaction: statement 1: "sql" must be text)~",
+         R"~([{"x":1},{"x":12}])~"},
+        {R"~({"statements": {"sql": "DELETE FROM t"}})~",
+         R"~(err: invalid arguments for db_transaction: "statements" must be an array)~",
+         R"~([{"x":1},{"x":12}])~"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(reply("db_transaction", c.args), c.reply);
+        EXPECT_EQ(reply("db_all", R"~({"sql": "SELECT x FROM t ORDER BY x", "params": []})~"),
+                  c.rows_after);
+        EXPECT_EQ(reply("db_begin", "{}"), "null")
+            << "the connection is left outside a transaction";
+        ASSERT_EQ(reply("db_rollback", "{}"), "null");
+    }
+}
+
+TEST_F(DbCommandsTest, TransactionLeavesAnOpenTransactionAlone) {
+    ASSERT_TRUE(call("db_exec", R"~({"sql": "CREATE TABLE t(x)"})~").ok());
+    ASSERT_EQ(reply("db_begin", "{}"), "null");
+    ASSERT_EQ(reply("db_run", R"~({"sql": "INSERT INTO t VALUES (1)", "params": []})~"),
+              R"~({"changes":1})~");
+    EXPECT_EQ(reply("db_transaction", R"~({"statements": [{"sql": "INSERT INTO t VALUES (2)"}]})~"),
+              "err: SQL error: cannot start a transaction within a transaction");
+    EXPECT_EQ(reply("db_commit", "{}"), "null");
+    EXPECT_EQ(reply("db_all", R"~({"sql": "SELECT x FROM t", "params": []})~"), R"~([{"x":1}])~");
+}
+
+TEST_F(DbCommandsTest, RunRefusesAWriteWithReturningBeforeItRuns) {
+    ASSERT_TRUE(call("db_exec", R"~({"sql": "CREATE TABLE t(x)"})~").ok());
+    EXPECT_EQ(reply("db_run", R"~({"sql": "INSERT INTO t VALUES (1) RETURNING x", "params": []})~"),
+              "err: SQL error: Execute returned results - did you mean to call query?");
+    EXPECT_EQ(reply("db_all", R"~({"sql": "SELECT count(*) AS n FROM t", "params": []})~"),
+              R"~([{"n":0}])~");
+}
+
+TEST_F(DbCommandsTest, NoReadSeesATransactionHalfDone) {
+    ASSERT_TRUE(call("db_exec", R"~({"sql": "CREATE TABLE t(x)"})~").ok());
+    constexpr int kRounds = 200;
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    {
+        WorkerPool pool(2);
+        pool.post([&] {
+            const json read = {{"sql", "SELECT count(*) AS n FROM t"}, {"params", json::array()}};
+            while (!done) {
+                auto n = table.call("db_first", read);
+                if (n.ok() && n.value().at("n").get<int>() % 3 != 0) ++torn;
+            }
+        });
+        pool.post([&] {
+            const json write = {
+                {"statements", json::array({{{"sql", "INSERT INTO t VALUES (1)"}},
+                                            {{"sql", "INSERT INTO t VALUES (2)"}},
+                                            {{"sql", "INSERT INTO t VALUES (3)"}}})}};
+            for (int i = 0; i < kRounds; ++i) (void)table.call("db_transaction", write);
+            done = true;
+        });
+    }
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(reply("db_first", R"~({"sql": "SELECT count(*) AS n FROM t", "params": []})~"),
+              R"~({"n":600})~");
+}
+
 }  // namespace
