@@ -1,6 +1,8 @@
 // Provides the application store to the whole interface. The store is made
 // once per provider and opens the database when the provider first mounts.
-import { useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
+// The provider itself never re-renders on a change: components subscribe to
+// the part of the state they read (todoHooks.ts).
+import { useEffect, useState, type ReactNode } from "react";
 import { TodoStore, type TodoStoreOptions } from "./todoStore";
 import { TodoStoreContext } from "./todoStoreContext";
 
@@ -12,6 +14,5 @@ export interface TodoProviderProps extends TodoStoreOptions {
 export function TodoProvider({ children, ...options }: TodoProviderProps) {
   const [store] = useState(() => new TodoStore(options));
   useEffect(() => store.mount(), [store]);
-  const view = useSyncExternalStore(store.subscribe, store.getSnapshot);
-  return <TodoStoreContext value={view}>{children}</TodoStoreContext>;
+  return <TodoStoreContext value={store}>{children}</TodoStoreContext>;
 }

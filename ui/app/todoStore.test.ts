@@ -37,6 +37,7 @@ async function openStore(options: TodoStoreOptions = {}) {
 }
 
 const view = () => store.getSnapshot();
+const actions = () => store.actions;
 const taskTitled = (title: string): Task | undefined =>
   [...view().state.tasks.values()].find((task) => task.title === title);
 
@@ -69,7 +70,7 @@ describe("the action wrapper", () => {
   it("reloads, hands the new state to the reminders and triggers a sync after a success", async () => {
     await openStore();
     const before = view().state;
-    await expect(store.getSnapshot().complete("t1")).resolves.toBeUndefined();
+    await expect(store.actions.complete("t1")).resolves.toBeUndefined();
     expect(view().state).not.toBe(before);
     expect(view().state.tasks.get("t1")?.completedAt).toBe(NOW.toISOString());
     expect(sync.calls).toEqual(["runNow", "trigger"]);
@@ -79,11 +80,11 @@ describe("the action wrapper", () => {
 
   it("shows the failure in the toast, resolves false and triggers no sync", async () => {
     await openStore();
-    await expect(view().renameProject("nope", "x")).resolves.toBe(false);
+    await expect(actions().renameProject("nope", "x")).resolves.toBe(false);
     expect(view().message).toBe("Unknown project: nope");
-    await expect(view().remove("nope")).resolves.toBeUndefined();
+    await expect(actions().remove("nope")).resolves.toBeUndefined();
     expect(view().message).toBe("Unknown task: nope");
-    await expect(view().addPage("nope", "x")).resolves.toBeNull();
+    await expect(actions().addPage("nope", "x")).resolves.toBeNull();
     expect(sync.calls).toEqual(["runNow"]);
   });
 
@@ -91,13 +92,13 @@ describe("the action wrapper", () => {
     await openStore({
       openLog: async () => ({ ...log, append: () => Promise.reject("disk full") }),
     });
-    await expect(view().addProject("Garden")).resolves.toBe(false);
+    await expect(actions().addProject("Garden")).resolves.toBe(false);
     expect(view().message).toBe("Something went wrong");
   });
 
   it("resolves with the new page's id", async () => {
     await openStore();
-    const id = await view().addPage(null, "Notes");
+    const id = await actions().addPage(null, "Notes");
     expect(id).toBe("new-2"); // new-1 is the node id
     expect(view().state.pages.get(id!)?.title).toBe("Notes");
   });
@@ -116,9 +117,9 @@ describe("the action wrapper", () => {
       ],
     ])("returning %s", async (_case, onError, toast) => {
       await openStore();
-      view().notify("Saved");
+      actions().notify("Saved");
       const seen: string[] = [];
-      const ok = await view().updatePage(
+      const ok = await actions().updatePage(
         "nope",
         { title: "x" },
         {
@@ -193,20 +194,20 @@ describe("quickAdd", () => {
     ],
   ])("%s", async (_case, args, expected) => {
     await openStore();
-    await expect(view().quickAdd(...args)).resolves.toBe(true);
+    await expect(actions().quickAdd(...args)).resolves.toBe(true);
     expect(taskTitled("buy milk")).toMatchObject(expected);
   });
 
   it("cannot tag an archived project: the tag stays in the title", async () => {
     await openStore();
-    await view().quickAdd("buy milk #shelf");
+    await actions().quickAdd("buy milk #shelf");
     expect(taskTitled("buy milk #shelf")?.projectId).toBeNull();
   });
 
   it("refuses a line without a title and keeps nothing", async () => {
     await openStore();
     const stored = (await log.all()).length;
-    await expect(view().quickAdd("tomorrow p1")).resolves.toBe(false);
+    await expect(actions().quickAdd("tomorrow p1")).resolves.toBe(false);
     expect(view().message).toBe("Task title is required");
     expect(await log.all()).toHaveLength(stored);
   });
@@ -216,7 +217,7 @@ describe("the toast", () => {
   it("keeps a notice for 3000 ms, unless a newer one replaced it", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     store = new TodoStore({ openLog: async () => log });
-    const { notify, dismissMessage } = view();
+    const { notify, dismissMessage } = actions();
     notify("Copied");
     vi.advanceTimersByTime(2000);
     notify("Moved");
@@ -254,7 +255,7 @@ describe("the reminder queue", () => {
       running -= 1;
     });
     await openStore({ reminders: queued.scheduler });
-    await Promise.all([view().complete("t1"), view().addProject("Garden")]);
+    await Promise.all([actions().complete("t1"), actions().addProject("Garden")]);
     for (let turn = 0; turn < 3; turn++) {
       await until(() => gates.length > turn);
       gates[turn]();
@@ -281,7 +282,7 @@ describe("the reminder queue", () => {
         },
       },
     });
-    await view().complete("t1");
+    await actions().complete("t1");
     await until(() => applied.length === 2);
     expect(applied[1]).toBe(view().state);
     expect(view().message).toBeNull();
@@ -291,9 +292,9 @@ describe("the reminder queue", () => {
 describe("sync", () => {
   it("runs now on request, and a full resync asks for it once", async () => {
     await openStore();
-    await view().sync();
-    await view().sync(true);
-    await view().fullResync();
+    await actions().sync();
+    await actions().sync(true);
+    await actions().fullResync();
     expect(sync.calls).toEqual(["runNow", "runNow", "runNow manual", "runNow manual"]);
     expect(sync.hooks().takeFullResync()).toBe(true);
     expect(sync.hooks().takeFullResync()).toBe(false);

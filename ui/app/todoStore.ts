@@ -14,13 +14,9 @@ import { emptyState, type State } from "../domain/entities";
 import type { NewPageOptions, PagePatch } from "../domain/pageOperations";
 import type { NewProjectOptions, ProjectPatch } from "../domain/projectOperations";
 import type { TaskPatch } from "../domain/taskOperations";
-import {
-  inactiveReminderScheduler,
-  type ReminderScheduler,
-  type SyncRunner,
-  type SyncRunnerFactory,
-} from "./collaborators";
+import { type ReminderScheduler, type SyncRunner, type SyncRunnerFactory } from "./collaborators";
 import { DayTimer } from "./dayTimer";
+import { hostReminderScheduler } from "./hostReminders";
 import { openDatabase, type OpenedDatabase } from "./openDatabase";
 import { quickAddTask, type QuickAddOverrides } from "./quickAddTask";
 import { watchWindow } from "./windowEvents";
@@ -87,6 +83,7 @@ export interface TodoActions {
   notify(text: string): void;
 }
 
+/** The state and the actions in one object, for the hook being retired. */
 export type TodoStoreView = TodoFields & TodoActions;
 
 export interface TodoStoreOptions {
@@ -123,7 +120,9 @@ export class TodoStore {
   readonly #sync: SyncRunner;
   readonly #dayTimer: DayTimer;
   readonly #listeners = new Set<() => void>();
-  #view: TodoStoreView;
+  #fields: TodoFields;
+  /** Made once: components may hold on to it. */
+  readonly actions: TodoActions;
   #openingStarted = false;
   /** Open but not loaded yet: the provider went away before the first load. */
   #prepared: OpenedDatabase | null = null;
@@ -138,7 +137,7 @@ export class TodoStore {
     this.#now = options.now ?? (() => new Date());
     this.#newId = options.newId ?? (() => crypto.randomUUID());
     this.#openLog = options.openLog ?? (() => openLocalDatabase());
-    this.#reminders = options.reminders ?? inactiveReminderScheduler;
+    this.#reminders = options.reminders ?? hostReminderScheduler();
     this.#sync = (options.createSyncRunner ?? hostSyncRunner())({
       opened: () => this.#opened && { log: this.#opened.log, clock: this.#opened.clock },
       takeFullResync: () => {
@@ -151,15 +150,15 @@ export class TodoStore {
       reload: () => this.#reload(),
     });
     this.#dayTimer = new DayTimer(() => this.#onNewDay(), this.#now);
-    this.#view = {
+    this.#fields = {
       ready: false,
       state: emptyState(),
       today: localDateKey(this.#now()),
       syncing: false,
       message: null,
       log: null,
-      ...this.#actions(),
     };
+    this.actions = this.#actions();
   }
 
   readonly subscribe = (listener: () => void): (() => void) => {
@@ -168,7 +167,7 @@ export class TodoStore {
   };
 
   /** The same object until something visible changes. */
-  readonly getSnapshot = (): TodoStoreView => this.#view;
+  readonly getSnapshot = (): TodoFields => this.#fields;
 
   /** Starts the store (opening the database the first time); returns the stop. */
   mount(): () => void {
@@ -228,7 +227,7 @@ export class TodoStore {
     const state = await opened.domain.state();
     this.#update({ state, today: localDateKey(this.#now()) });
     // The state handed over is the latest when the queued step runs.
-    this.#reminderQueue.run(() => this.#reminders.apply(this.#view.state)).catch(() => undefined);
+    this.#reminderQueue.run(() => this.#reminders.apply(this.#fields.state)).catch(() => undefined);
   }
 
   async #perform<T>(
@@ -279,12 +278,12 @@ export class TodoStore {
   }
 
   #update(fields: Partial<TodoFields>): void {
-    const view = this.#view;
+    const current = this.#fields;
     const changed = (Object.keys(fields) as (keyof TodoFields)[]).some(
-      (key) => fields[key] !== view[key],
+      (key) => fields[key] !== current[key],
     );
     if (!changed) return;
-    this.#view = { ...view, ...fields };
+    this.#fields = { ...current, ...fields };
     for (const listener of this.#listeners) listener();
   }
 
@@ -302,7 +301,7 @@ export class TodoStore {
         this.#succeeds((domain) =>
           domain.addTask(
             quickAddTask(
-              this.#view.state,
+              this.#fields.state,
               { text, projectId, sectionId, dueOverride, overrides, description },
               this.#now(),
             ),

@@ -1,5 +1,5 @@
 import { createContext } from "react";
-import type { TodoStoreView } from "./todoStore";
+import type { TodoStore } from "./todoStore";
 
-/** Null outside the provider. */
-export const TodoStoreContext = createContext<TodoStoreView | null>(null);
+/** Null outside the provider. The store itself never changes, so this context never re-renders. */
+export const TodoStoreContext = createContext<TodoStore | null>(null);

@@ -1,10 +1,10 @@
-import { useContext } from "react";
+import { useMemo, useSyncExternalStore } from "react";
 import type { TodoStoreView } from "./todoStore";
-import { TodoStoreContext } from "./todoStoreContext";
+import { useTodoStoreInstance } from "./todoHooks";
 
-/** The application store of the surrounding provider. */
+/** The whole state and the actions; re-renders on every change. Being replaced by todoHooks.ts. */
 export function useTodoStore(): TodoStoreView {
-  const store = useContext(TodoStoreContext);
-  if (store === null) throw new Error("useTodoStore must be used inside TodoProvider");
-  return store;
+  const store = useTodoStoreInstance("useTodoStore");
+  const fields = useSyncExternalStore(store.subscribe, store.getSnapshot);
+  return useMemo(() => ({ ...fields, ...store.actions }), [fields, store]);
 }

@@ -58,7 +58,7 @@ const stamps = async (d: Device) => new Set((await view(d).log!.all()).map((c) =
 /** Syncs until nothing is left to exchange (a push can bring more to pull). */
 async function settle(devices: Device[]) {
   for (let round = 0; round < 2; round++) {
-    for (const d of devices) await view(d).sync(true);
+    for (const d of devices) await d.store.actions.sync(true);
   }
 }
 
@@ -67,17 +67,17 @@ describe("sync through the real server", () => {
     const syncServer = await server();
     const [a, b] = [await device(syncServer), await device(syncServer)];
 
-    expect(await view(a).addProject("Home")).toBe(true);
-    expect(await view(a).quickAdd("buy milk tomorrow 5pm #Home p1")).toBe(true);
-    expect(await view(a).quickAdd("call mom")).toBe(true);
-    await view(a).sync(true);
-    await view(b).sync(true);
+    expect(await a.store.actions.addProject("Home")).toBe(true);
+    expect(await a.store.actions.quickAdd("buy milk tomorrow 5pm #Home p1")).toBe(true);
+    expect(await a.store.actions.quickAdd("call mom")).toBe(true);
+    await a.store.actions.sync(true);
+    await b.store.actions.sync(true);
     expect(titles(b)).toEqual(["buy milk", "call mom"]);
     expect(view(b).message).toBeNull();
 
     const milk = [...state(b).tasks.values()].find((t) => t.title === "buy milk")!;
-    await view(b).complete(milk.id);
-    await view(a).edit(milk.id, { title: "buy oat milk" });
+    await b.store.actions.complete(milk.id);
+    await a.store.actions.edit(milk.id, { title: "buy oat milk" });
     await settle([a, b]);
 
     expect(state(a)).toEqual(state(b));
@@ -91,13 +91,13 @@ describe("sync through the real server", () => {
   it("re-sends everything on a full resync and changes nothing", async () => {
     const syncServer = await server();
     const [a, b] = [await device(syncServer), await device(syncServer)];
-    await view(a).quickAdd("water plants every day");
-    await view(b).quickAdd("book dentist");
+    await a.store.actions.quickAdd("water plants every day");
+    await b.store.actions.quickAdd("book dentist");
     await settle([a, b]);
     const before = state(a);
     const logSize = (await view(a).log!.all()).length;
 
-    await view(a).fullResync();
+    await a.store.actions.fullResync();
     await settle([a, b]);
     expect(state(a)).toEqual(before);
     expect(state(b)).toEqual(before);
@@ -108,24 +108,24 @@ describe("sync through the real server", () => {
   it("sets aside a page too large for the server and syncs everything else", async () => {
     const syncServer = await server(["--max-change", "64KiB"]);
     const [a, b] = [await device(syncServer), await device(syncServer)];
-    const pageId = await view(a).addPage(null, "Notes");
+    const pageId = await a.store.actions.addPage(null, "Notes");
     expect(pageId).not.toBeNull();
     const content = JSON.stringify({ v: 1, blocks: [{ text: "x".repeat(100_000) }] });
-    expect(await view(a).updatePage(pageId!, { content })).toBe(true);
-    await view(a).quickAdd("small task");
+    expect(await a.store.actions.updatePage(pageId!, { content })).toBe(true);
+    await a.store.actions.quickAdd("small task");
 
-    await view(a).sync(true);
+    await a.store.actions.sync(true);
     expect(view(a).message).toBe(
       "The server refused 1 change (e.g. a page too large to sync); it stays on this device only. Everything else is synced.",
     );
     expect(state(a).pages.get(pageId!)!.content).toBe(content);
-    await view(b).sync(true);
+    await b.store.actions.sync(true);
     expect(titles(b)).toEqual(["small task"]);
     expect(state(b).pages.get(pageId!)!.title).toBe("Notes");
     expect(state(b).pages.get(pageId!)!.content).not.toBe(content);
 
     // never offered again: the next run is clean
-    await view(a).sync(true);
+    await a.store.actions.sync(true);
     expect(view(a).message).toBeNull();
   });
 
@@ -149,17 +149,19 @@ describe("sync through the real server", () => {
         if (roll < 3 || tasks.length === 0) {
           const tag =
             projects.length && random.chance(0.5) ? ` #${random.pick(projects).name}` : "";
-          await view(d).quickAdd(`${random.pick(words)} ${step}${tag} p${1 + random.int(4)}`);
+          await d.store.actions.quickAdd(
+            `${random.pick(words)} ${step}${tag} p${1 + random.int(4)}`,
+          );
         } else if (roll === 3) {
-          await view(d).addProject(`P${step}`);
+          await d.store.actions.addProject(`P${step}`);
         } else if (roll === 4) {
-          await view(d).complete(random.pick(tasks).id);
+          await d.store.actions.complete(random.pick(tasks).id);
         } else if (roll === 5) {
-          await view(d).edit(random.pick(tasks).id, { title: `renamed ${step}` });
+          await d.store.actions.edit(random.pick(tasks).id, { title: `renamed ${step}` });
         } else if (roll === 6) {
-          await view(d).remove(random.pick(tasks).id);
+          await d.store.actions.remove(random.pick(tasks).id);
         } else {
-          await view(d).sync(true);
+          await d.store.actions.sync(true);
         }
         if (step === 30) await syncServer.restart();
       }

@@ -9,13 +9,15 @@ import { OverlayContext, OverlayRegistry } from "../controls/overlays";
 import { readFlag, writeFlag } from "../controls/preferences";
 import { STORAGE_KEYS } from "../controls/storageKeys";
 import { usePreferenceSet } from "../controls/usePreferenceSet";
+import { KeyActionContext, KeyActionRegistry, matchKeyAction } from "../keys/keyActions";
+import { DRAGGING_CLASSES, isTyping } from "../keys/keyPress";
 import { interceptLinkClicks } from "../links/interceptLinkClicks";
 import { LinkOpenerContext, type LinkOpener } from "../links/linkOpenerContext";
 import { openLink } from "../links/openLink";
 import { EMPTY_ENTRY, type QuickAddEntry } from "../tasks/quickAddEntry";
 import type { ConfirmRequest } from "../tasks/TaskListView";
 import type { RowHandlers } from "../tasks/TaskRows";
-import { viewContent, viewCounts } from "../tasks/viewContent";
+import { viewContent, viewCounts, type ListContent } from "../tasks/viewContent";
 import { stepTextSize } from "../theme/textSize";
 import { MainView } from "./MainView";
 import {
@@ -31,7 +33,7 @@ import {
 } from "./navigation";
 import { leave } from "./pageSaves";
 import type { Platform } from "./platform";
-import { DRAGGING_CLASSES, isTyping, shortcutFor } from "./shortcuts";
+import { FRAME_KEY_ACTIONS, type FrameKeyTarget } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import { SidebarHandle } from "./SidebarHandle";
 import {
@@ -42,6 +44,12 @@ import {
 } from "./sidebarWidth";
 import { Toast } from "./Toast";
 import { TopBar } from "./TopBar";
+
+/** The row the selection points at, kept inside the list. */
+function selectedRow({ content, selection }: { content: ListContent; selection: number }) {
+  const list = content.visible;
+  return list[Math.min(selection, list.length - 1)];
+}
 
 export function AppFrame({ platform }: { platform: Platform }) {
   const store = useTodoStore();
@@ -147,11 +155,29 @@ export function AppFrame({ platform }: { platform: Platform }) {
     latest.current = thisRender;
   });
 
+  const [keyActions] = useState(() => new KeyActionRegistry());
   useEffect(() => {
+    const target: FrameKeyTarget = {
+      closeNewest: (kind) => overlays.closeNewest(kind),
+      // The task editor comes later; until then nothing is open to close.
+      closeEditor: () => undefined,
+      blur: () => (document.activeElement as HTMLElement | null)?.blur?.(),
+      stepTextSize,
+      stepHistory: (direction) => latest.current.step(direction),
+      focusQuickAdd: () => latest.current.focusQuickAdd(),
+      select: setSelection,
+      openSelected: () => {
+        const row = selectedRow(latest.current);
+        if (row) latest.current.handlers.onOpen(row.id);
+      },
+      completeSelected: () => {
+        const row = selectedRow(latest.current);
+        if (row) latest.current.handlers.onComplete(row.id);
+      },
+    };
     const onKey = (event: KeyboardEvent) => {
       const now = latest.current;
-      const list = now.content.visible;
-      const action = shortcutFor(event, {
+      const context = {
         platform,
         pickerOpen: overlays.isOpen("picker"),
         menuOpen: overlays.isOpen("menu"),
@@ -160,50 +186,19 @@ export function AppFrame({ platform }: { platform: Platform }) {
         editorOpen: false,
         dragging: DRAGGING_CLASSES.some((name) => document.body.classList.contains(name)),
         typing: isTyping(document.activeElement),
-        listLength: list.length,
+        listLength: now.content.visible.length,
         selection: now.selection,
-      });
-      if (action === null) return;
+      };
+      const fromView = keyActions.match(event, context);
+      const fromFrame = fromView ? null : matchKeyAction(FRAME_KEY_ACTIONS, event, context);
+      if (!fromView && !fromFrame) return;
       event.preventDefault();
-      const selected = list[Math.min(now.selection, list.length - 1)];
-      switch (action.type) {
-        case "close-menu":
-          overlays.closeNewest("menu");
-          break;
-        case "close-confirm":
-          overlays.closeNewest("confirm");
-          break;
-        case "close-dialog":
-          overlays.closeNewest("dialog");
-          break;
-        case "close-editor":
-          break;
-        case "blur":
-          (document.activeElement as HTMLElement | null)?.blur?.();
-          break;
-        case "text-size":
-          stepTextSize(action.step);
-          break;
-        case "history":
-          now.step(action.step);
-          break;
-        case "focus-quick-add":
-          now.focusQuickAdd();
-          break;
-        case "select":
-          setSelection(action.index);
-          break;
-        case "edit":
-          if (selected) now.handlers.onOpen(selected.id);
-          break;
-        case "complete":
-          if (selected) now.handlers.onComplete(selected.id);
-          break;
-      }
+      if (fromView) fromView();
+      else fromFrame?.action.run(target, fromFrame.value);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [platform, overlays]);
+  }, [platform, overlays, keyActions]);
 
   const linkOpener: LinkOpener = useCallback(
     (text) =>
@@ -221,73 +216,75 @@ export function AppFrame({ platform }: { platform: Platform }) {
 
   return (
     <OverlayContext value={overlays}>
-      <LinkOpenerContext value={linkOpener}>
-        <div className="app">
-          <Sidebar
-            effective={effective}
-            state={state}
-            today={today}
-            counts={counts}
-            onGo={goTo}
-            onAddTask={focusQuickAdd}
-            onConfirm={setConfirm}
-          />
-          <SidebarHandle
-            width={sidebarWidth}
-            windowWidth={windowWidth}
-            onPreview={setPreviewWidth}
-            onCommit={(width) => {
-              setPreviewWidth(null);
-              setChosenWidth(width);
-              storeSidebarWidth(width);
-            }}
-          />
-          <main className="main" aria-busy={!ready}>
-            <TopBar
+      <KeyActionContext value={keyActions}>
+        <LinkOpenerContext value={linkOpener}>
+          <div className="app">
+            <Sidebar
               effective={effective}
               state={state}
-              canGoBack={canGoBack}
-              canGoForward={canGoForward}
-              onStep={step}
+              today={today}
+              counts={counts}
               onGo={goTo}
+              onAddTask={focusQuickAdd}
+              onConfirm={setConfirm}
             />
-            <div className="view" key={viewVersion}>
-              <MainView
-                view={effective}
-                content={content}
-                state={state}
-                today={today}
-                ready={ready}
-                selection={selection}
-                handlers={handlers}
-                onUncomplete={onUncomplete}
-                entry={entry}
-                onEntryChange={setEntry}
-                quickAddRef={quickAddRef}
-                onToggleSection={toggleSection}
-                completedCollapsed={completedCollapsed}
-                onToggleCompleted={() => {
-                  writeFlag(STORAGE_KEYS.completedCollapsed, "collapsed", !completedCollapsed);
-                  setCompletedCollapsed(!completedCollapsed);
-                }}
-                onConfirm={setConfirm}
-              />
-            </div>
-          </main>
-          <Toast message={store.message} onDismiss={store.dismissMessage} />
-          {confirm && (
-            <ConfirmDialog
-              message={confirm.message}
-              confirmLabel={confirm.confirmLabel}
-              onCancel={() => setConfirm(null)}
-              onConfirm={() => {
-                setConfirm(null);
-                confirm.onConfirm();
+            <SidebarHandle
+              width={sidebarWidth}
+              windowWidth={windowWidth}
+              onPreview={setPreviewWidth}
+              onCommit={(width) => {
+                setPreviewWidth(null);
+                setChosenWidth(width);
+                storeSidebarWidth(width);
               }}
             />
-          )}
-        </div>
-      </LinkOpenerContext>
+            <main className="main" aria-busy={!ready}>
+              <TopBar
+                effective={effective}
+                state={state}
+                canGoBack={canGoBack}
+                canGoForward={canGoForward}
+                onStep={step}
+                onGo={goTo}
+              />
+              <div className="view" key={viewVersion}>
+                <MainView
+                  view={effective}
+                  content={content}
+                  state={state}
+                  today={today}
+                  ready={ready}
+                  selection={selection}
+                  handlers={handlers}
+                  onUncomplete={onUncomplete}
+                  entry={entry}
+                  onEntryChange={setEntry}
+                  quickAddRef={quickAddRef}
+                  onToggleSection={toggleSection}
+                  completedCollapsed={completedCollapsed}
+                  onToggleCompleted={() => {
+                    writeFlag(STORAGE_KEYS.completedCollapsed, "collapsed", !completedCollapsed);
+                    setCompletedCollapsed(!completedCollapsed);
+                  }}
+                  onConfirm={setConfirm}
+                />
+              </div>
+            </main>
+            <Toast message={store.message} onDismiss={store.dismissMessage} />
+            {confirm && (
+              <ConfirmDialog
+                message={confirm.message}
+                confirmLabel={confirm.confirmLabel}
+                onCancel={() => setConfirm(null)}
+                onConfirm={() => {
+                  setConfirm(null);
+                  confirm.onConfirm();
+                }}
+              />
+            )}
+          </div>
+        </LinkOpenerContext>
+      </KeyActionContext>
     </OverlayContext>
   );
 }

@@ -1,48 +1,48 @@
-// What a key press at window level means. Pure: the frame supplies what is
-// open and focused, and carries out the answer.
+// The frame's own keys: closing what is open, text size, history, and the
+// list keys of the view that shows. Pure: the frame supplies what is open and
+// focused, and a target that carries each action out.
+import {
+  isBlocked,
+  isCommandKey,
+  isPlainKey,
+  type KeyContext,
+  type KeyPress,
+} from "../keys/keyPress";
+import { keyAction, matchKeyAction, type KeyAction } from "../keys/keyActions";
 import type { TextSizeStep } from "../theme/textSize";
 import type { Platform } from "./platform";
 
-export interface KeyPress {
-  key: string;
-  repeat: boolean;
-  metaKey: boolean;
-  ctrlKey: boolean;
-  altKey: boolean;
-  /** Already handled by an earlier handler. */
-  defaultPrevented: boolean;
-}
+export type { KeyPress } from "../keys/keyPress";
+export { DRAGGING_CLASSES, isTyping } from "../keys/keyPress";
 
-export interface ShortcutContext {
-  platform: Platform;
-  /** A date picker, a chip menu or an add popover: each closes itself. */
-  pickerOpen: boolean;
-  menuOpen: boolean;
-  confirmOpen: boolean;
-  dialogOpen: boolean;
-  editorOpen: boolean;
-  dragging: boolean;
-  typing: boolean;
+export interface ShortcutContext extends KeyContext {
   listLength: number;
   selection: number;
 }
 
-export type ShortcutAction =
+/** What the frame does for its keys. */
+export interface FrameKeyTarget {
+  closeNewest(kind: "menu" | "confirm" | "dialog"): void;
+  closeEditor(): void;
+  blur(): void;
+  stepTextSize(step: TextSizeStep): void;
+  stepHistory(step: -1 | 1): void;
+  focusQuickAdd(): void;
+  select(index: number): void;
+  /** The selected row of the shown list. */
+  openSelected(): void;
+  completeSelected(): void;
+}
+
+type Close =
   | { type: "close-menu" }
   | { type: "close-confirm" }
   | { type: "close-dialog" }
   | { type: "close-editor" }
-  | { type: "blur" }
-  | { type: "text-size"; step: TextSizeStep }
-  | { type: "history"; step: -1 | 1 }
-  | { type: "focus-quick-add" }
-  | { type: "select"; index: number }
-  | { type: "edit" }
-  | { type: "complete" };
+  | { type: "blur" };
 
-export const DRAGGING_CLASSES = ["timeline-dragging", "project-dragging", "sidebar-resizing"];
-
-function escapeAction(press: KeyPress, context: ShortcutContext): ShortcutAction | null {
+function closeTarget(press: KeyPress, context: KeyContext): Close | null {
+  if (press.key !== "Escape") return null;
   if (context.pickerOpen) return null;
   if (context.menuOpen) return { type: "close-menu" };
   if (context.confirmOpen) return { type: "close-confirm" };
@@ -53,10 +53,7 @@ function escapeAction(press: KeyPress, context: ShortcutContext): ShortcutAction
 }
 
 function textSizeStep(press: KeyPress, platform: Platform): TextSizeStep | null {
-  if (press.altKey) return null;
-  const command =
-    platform === "mac" ? press.metaKey && !press.ctrlKey : press.ctrlKey && !press.metaKey;
-  if (!command) return null;
+  if (!isCommandKey(press, platform)) return null;
   if (press.key === "=" || press.key === "+") return "larger";
   if (press.key === "-" || press.key === "_") return "smaller";
   if (press.key === "0") return "reset";
@@ -74,53 +71,104 @@ function historyStep(press: KeyPress, platform: Platform): -1 | 1 | null {
   return null;
 }
 
-export function shortcutFor(press: KeyPress, context: ShortcutContext): ShortcutAction | null {
-  if (press.repeat) return null;
-  if (press.key === "Escape") return escapeAction(press, context);
-  if (context.dragging) return null;
-
-  const size = textSizeStep(press, context.platform);
-  if (size !== null) return { type: "text-size", step: size };
-
-  const blocked =
-    context.typing ||
-    context.dialogOpen ||
-    context.pickerOpen ||
-    context.menuOpen ||
-    context.confirmOpen ||
-    context.editorOpen;
-  const step = historyStep(press, context.platform);
-  if (step !== null) return blocked ? null : { type: "history", step };
-  if (press.metaKey || press.ctrlKey || press.altKey || blocked) return null;
-
-  if (press.key === "q") return { type: "focus-quick-add" };
+/** The selected row, kept inside the list; null for an empty list. */
+function selectedRow(context: ShortcutContext): number | null {
   if (context.listLength === 0) return null;
-  const selected = Math.min(context.selection, context.listLength - 1);
-  switch (press.key) {
-    case "j":
-    case "ArrowDown":
-      return { type: "select", index: Math.min(selected + 1, context.listLength - 1) };
-    case "k":
-    case "ArrowUp":
-      return { type: "select", index: Math.max(selected - 1, 0) };
-    case "e":
-      return { type: "edit" };
-    case "x":
-      return { type: "complete" };
-    default:
-      return null;
-  }
+  return Math.min(context.selection, context.listLength - 1);
 }
 
-/** Typing: a text control, an editable element, or anything inside "data-no-shortcuts". */
-export function isTyping(element: Element | null): boolean {
-  if (!element) return false;
-  if (element.closest("[data-no-shortcuts]")) return true;
-  const tag = element.tagName;
-  return (
-    tag === "INPUT" ||
-    tag === "TEXTAREA" ||
-    tag === "SELECT" ||
-    (element as HTMLElement).isContentEditable === true
-  );
+function listKey(keys: readonly string[], press: KeyPress, context: ShortcutContext) {
+  return keys.includes(press.key) && isPlainKey(press, context) ? selectedRow(context) : null;
+}
+
+type FrameKeyAction = KeyAction<FrameKeyTarget, ShortcutContext>;
+
+/** In the order they are tried. */
+export const FRAME_KEY_ACTIONS: readonly FrameKeyAction[] = [
+  keyAction({
+    id: "close",
+    keys: "Esc",
+    label: "close",
+    match: closeTarget,
+    run: (target, close: Close) => {
+      if (close.type === "close-menu") target.closeNewest("menu");
+      else if (close.type === "close-confirm") target.closeNewest("confirm");
+      else if (close.type === "close-dialog") target.closeNewest("dialog");
+      else if (close.type === "close-editor") target.closeEditor();
+      else target.blur();
+    },
+  }),
+  keyAction({
+    id: "text-size",
+    keys: "Ctrl/⌘ = − 0",
+    label: "text size",
+    match: (press, context) => {
+      const step = context.dragging ? null : textSizeStep(press, context.platform);
+      return step === null ? null : { type: "text-size" as const, step };
+    },
+    run: (target, { step }) => target.stepTextSize(step),
+  }),
+  keyAction({
+    id: "history",
+    keys: "Ctrl/⌘ [ ]",
+    label: "back/forward",
+    match: (press, context) => {
+      if (context.dragging || isBlocked(context)) return null;
+      const step = historyStep(press, context.platform);
+      return step === null ? null : { type: "history" as const, step };
+    },
+    run: (target, { step }) => target.stepHistory(step),
+  }),
+  keyAction({
+    id: "focus-quick-add",
+    keys: "q",
+    label: "add",
+    match: (press, context) =>
+      press.key === "q" && isPlainKey(press, context) ? { type: "focus-quick-add" as const } : null,
+    run: (target) => target.focusQuickAdd(),
+  }),
+  keyAction({
+    id: "select",
+    keys: "j/k",
+    label: "move",
+    match: (press, context: ShortcutContext) => {
+      const down = listKey(["j", "ArrowDown"], press, context);
+      if (down !== null) {
+        return { type: "select" as const, index: Math.min(down + 1, context.listLength - 1) };
+      }
+      const up = listKey(["k", "ArrowUp"], press, context);
+      return up === null ? null : { type: "select" as const, index: Math.max(up - 1, 0) };
+    },
+    run: (target, { index }) => target.select(index),
+  }),
+  keyAction({
+    id: "edit",
+    keys: "e",
+    label: "edit",
+    match: (press, context: ShortcutContext) =>
+      listKey(["e"], press, context) === null ? null : { type: "edit" as const },
+    run: (target) => target.openSelected(),
+  }),
+  keyAction({
+    id: "complete",
+    keys: "x",
+    label: "complete",
+    match: (press, context: ShortcutContext) =>
+      listKey(["x"], press, context) === null ? null : { type: "complete" as const },
+    run: (target) => target.completeSelected(),
+  }),
+];
+
+/** The frame action a press means, as `{ type, ...value }`, or null. */
+export function shortcutFor(press: KeyPress, context: ShortcutContext) {
+  return (matchKeyAction(FRAME_KEY_ACTIONS, press, context)?.value ?? null) as {
+    type: string;
+  } | null;
+}
+
+/** The actions by id, for hint lines. */
+export function frameKeyAction(id: string): FrameKeyAction {
+  const action = FRAME_KEY_ACTIONS.find((candidate) => candidate.id === id);
+  if (!action) throw new Error(`No key action "${id}"`);
+  return action;
 }

@@ -1,20 +1,16 @@
-// The line of keyboard hints that closes every task list.
+// The line of keyboard hints that closes every task list, read from the
+// frame's key actions.
+import { frameKeyAction } from "../frame/shortcuts";
 
-const HINTS: readonly [string, string][] = [
-  ["q", " add · "],
-  ["j/k", " move · "],
-  ["e", " edit · "],
-  ["x", " complete · "],
-  ["Esc", " close"],
-];
+const HINTED = ["focus-quick-add", "select", "edit", "complete", "close"].map(frameKeyAction);
 
 export function KeyHint() {
   return (
     <p className="key-hint">
-      {HINTS.map(([key, text]) => (
-        <span key={key}>
-          <kbd className="kbd">{key}</kbd>
-          {text}
+      {HINTED.map((action, index) => (
+        <span key={action.id}>
+          <kbd className="kbd">{action.keys}</kbd>
+          {` ${action.label}${index < HINTED.length - 1 ? " · " : ""}`}
         </span>
       ))}
     </p>

@@ -1,0 +1,73 @@
+// What every key action reads: the press itself and what the window has open.
+import type { Platform } from "../frame/platform";
+
+export interface KeyPress {
+  key: string;
+  repeat: boolean;
+  metaKey: boolean;
+  ctrlKey: boolean;
+  altKey: boolean;
+  /** Already handled by an earlier handler. */
+  defaultPrevented: boolean;
+}
+
+export interface KeyContext {
+  platform: Platform;
+  /** A date picker, a chip menu or an add popover: each closes itself. */
+  pickerOpen: boolean;
+  menuOpen: boolean;
+  confirmOpen: boolean;
+  dialogOpen: boolean;
+  editorOpen: boolean;
+  dragging: boolean;
+  typing: boolean;
+}
+
+/** Classes on the body while a drag is under way; keys wait until it ends. */
+export const DRAGGING_CLASSES = ["timeline-dragging", "project-dragging", "sidebar-resizing"];
+
+/** Something that takes plain letters is open or focused. */
+export function isBlocked(context: KeyContext): boolean {
+  return (
+    context.typing ||
+    context.dialogOpen ||
+    context.pickerOpen ||
+    context.menuOpen ||
+    context.confirmOpen ||
+    context.editorOpen
+  );
+}
+
+/** A letter with no modifier, while nothing takes letters and nothing is dragged. */
+export function isPlainKey(press: KeyPress, context: KeyContext): boolean {
+  return (
+    !press.metaKey &&
+    !press.ctrlKey &&
+    !press.altKey &&
+    !context.dragging &&
+    !isBlocked(context) &&
+    press.key !== "Escape"
+  );
+}
+
+/** The platform's command modifier alone: Command on a Mac, Control elsewhere. */
+export function isCommandKey(
+  press: Pick<KeyPress, "metaKey" | "ctrlKey" | "altKey">,
+  platform: Platform,
+): boolean {
+  if (press.altKey) return false;
+  return platform === "mac" ? press.metaKey && !press.ctrlKey : press.ctrlKey && !press.metaKey;
+}
+
+/** Typing: a text control, an editable element, or anything inside "data-no-shortcuts". */
+export function isTyping(element: Element | null): boolean {
+  if (!element) return false;
+  if (element.closest("[data-no-shortcuts]")) return true;
+  const tag = element.tagName;
+  return (
+    tag === "INPUT" ||
+    tag === "TEXTAREA" ||
+    tag === "SELECT" ||
+    (element as HTMLElement).isContentEditable === true
+  );
+}
