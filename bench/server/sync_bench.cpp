@@ -123,7 +123,7 @@ bool concurrent_small_syncs(RunningServer& server) {
 }  // namespace
 
 int main() {
-    sync_server::ServerOptions options = loopback_options();
+    tallyfern::sync::ServerOptions options = loopback_options();
     options.threads = 0;  // one per core, as in production
     RunningServer server(options);
     std::printf("tallyfern-sync benchmark on 127.0.0.1:%u, %u cores\n", server.port(),

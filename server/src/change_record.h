@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 // One field change as it travels: the value is kept as compact JSON text.
 struct ChangeRecord {
@@ -20,4 +20,4 @@ struct StoredChange {
     ChangeRecord change;
 };
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

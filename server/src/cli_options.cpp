@@ -7,7 +7,7 @@
 #include "listen_policy.h"
 #include "token_admin.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 namespace {
 
 constexpr std::string_view kHelp = R"(tallyfern-sync: the sync server for Tallyfern devices.
@@ -244,4 +244,4 @@ std::variant<Command, UsageError> parse_command_line(std::span<const std::string
 
 std::string_view help_text() { return kHelp; }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -7,7 +7,7 @@
 
 #include "http_server.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 struct HelpCommand {};
 struct ServeCommand {
@@ -37,4 +37,4 @@ std::variant<Command, UsageError> parse_command_line(std::span<const std::string
 
 std::string_view help_text();
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

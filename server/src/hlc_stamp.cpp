@@ -1,6 +1,6 @@
 #include "hlc_stamp.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 namespace {
 
 constexpr std::size_t kMillisDigits = 13;
@@ -44,4 +44,4 @@ std::optional<std::int64_t> stamp_milliseconds(std::string_view hlc) {
     return value;
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

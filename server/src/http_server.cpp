@@ -18,7 +18,7 @@
 #include "listen_policy.h"
 #include "request_log.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -164,4 +164,4 @@ void HttpServer::stop() {
     io_.reset();
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -10,7 +10,7 @@
 
 #include "http_session.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 struct TlsFiles {
     std::string certificate_chain;  // PEM
@@ -53,4 +53,4 @@ class HttpServer {
     std::vector<std::thread> threads_;
 };
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

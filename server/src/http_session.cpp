@@ -15,7 +15,7 @@
 #include "request_log.h"
 #include "wire_json.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 namespace {
 
 namespace net = boost::asio;
@@ -329,4 +329,4 @@ net::awaitable<void> serve_tls(beast::tcp_stream stream, net::ssl::context& tls,
     co_await secure.async_shutdown(net::redirect_error(net::use_awaitable, ec));
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

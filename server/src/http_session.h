@@ -13,7 +13,7 @@
 
 #include "sync_exchange.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 struct SessionLimits {
     std::size_t max_body_bytes = 8 * 1024 * 1024;
@@ -38,4 +38,4 @@ boost::asio::awaitable<void> serve_tls(boost::beast::tcp_stream stream,
                                        boost::asio::ssl::context& tls,
                                        const SessionContext& context);
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

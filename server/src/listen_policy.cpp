@@ -2,7 +2,7 @@
 
 #include <boost/asio/ip/address.hpp>
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 std::optional<std::string> bind_address(const std::string& listen) {
     if (listen == "localhost") return "127.0.0.1";
@@ -26,4 +26,4 @@ std::optional<std::string> plain_http_refusal(const std::string& address, bool t
            "--behind-tls-proxy when a TLS proxy in front of this server is the only way in";
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 // The address to bind for a --listen value: an IPv4 or IPv6 literal, or "localhost".
 // Nullopt when it is neither.
@@ -17,4 +17,4 @@ bool is_loopback(const std::string& address);
 std::optional<std::string> plain_http_refusal(const std::string& address, bool tls,
                                               bool behind_tls_proxy);
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace sync_server;
+using namespace tallyfern::sync;
 
 // Blocks SIGINT and SIGTERM in every thread, then waits for one on this thread, so the
 // server threads never run a signal handler.

@@ -2,7 +2,7 @@
 
 #include "wire_json.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 namespace {
 
 constexpr std::size_t kPageRows = 512;
@@ -34,4 +34,4 @@ void PullResponse::fill(std::string& out, std::size_t target) {
     }
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -6,7 +6,7 @@
 
 #include "storage.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 // The body {"changes":[...],"cursor":N} written piece by piece from a snapshot, so a large pull
 // never sits in memory whole. The cursor is the snapshot's latest position: it covers exactly
@@ -28,4 +28,4 @@ class PullResponse {
     bool complete_ = false;
 };
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

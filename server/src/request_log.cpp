@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-namespace sync_server {
+namespace tallyfern::sync {
 namespace {
 
 constexpr std::size_t kMaxLoggedPath = 80;
@@ -49,4 +49,4 @@ void log_failure(std::string_view what) {
     write_line(utc_now() + " error: " + std::string(what) + "\n");
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string_view>
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 // One line on standard error: time, method, path, status and duration. Never headers or
 // bodies, so tokens cannot end up in the log.
@@ -13,4 +13,4 @@ void log_request(std::string_view method, std::string_view target, int status,
 // A server-side failure, without request details.
 void log_failure(std::string_view what);
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -8,7 +8,7 @@
 
 #include "storage.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 namespace {
 
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
@@ -125,4 +125,4 @@ bool SqliteStatement::column_is_null(int index) const {
     return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -7,7 +7,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 class SqliteStatement;
 
@@ -58,4 +58,4 @@ class SqliteStatement {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

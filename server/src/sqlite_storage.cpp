@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-namespace sync_server {
+namespace tallyfern::sync {
 namespace {
 
 constexpr int kSchemaVersion = 1;
@@ -311,4 +311,4 @@ std::unique_ptr<ChangeSnapshot> SqliteStorage::snapshot(AccountId account) {
     return std::make_unique<SqliteSnapshot>(std::make_unique<Lease>(*this, take_reader()), account);
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

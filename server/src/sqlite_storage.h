@@ -10,7 +10,7 @@
 #include "sqlite_db.h"
 #include "storage.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 // Storage in one SQLite file in write-ahead-log mode: one writer connection behind a lock,
 // and a pool of reader connections whose snapshots never block the writer.
@@ -56,4 +56,4 @@ class SqliteStorage final : public Storage {
     std::vector<std::unique_ptr<SqliteConnection>> idle_readers_;
 };
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

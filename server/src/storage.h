@@ -12,7 +12,7 @@
 #include "change_record.h"
 #include "tokens.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 using AccountId = std::int64_t;
 
@@ -65,4 +65,4 @@ class Storage {
     virtual std::unique_ptr<ChangeSnapshot> snapshot(AccountId account) = 0;
 };
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -4,7 +4,7 @@
 
 #include "tokens.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 std::int64_t system_clock_ms() {
     using namespace std::chrono;
@@ -42,4 +42,4 @@ std::variant<ExchangeRefusal, PullResponse> SyncExchange::run(AccountId account,
     return PullResponse(std::move(snapshot), after);
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

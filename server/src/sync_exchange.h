@@ -12,7 +12,7 @@
 #include "storage.h"
 #include "sync_request.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 using Clock = std::function<std::int64_t()>;  // milliseconds since the epoch
 
@@ -42,4 +42,4 @@ class SyncExchange {
     Clock clock_;
 };
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

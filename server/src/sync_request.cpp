@@ -6,7 +6,7 @@
 #include "hlc_stamp.h"
 #include "wire_json.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 namespace {
 
 using nlohmann::json;
@@ -123,4 +123,4 @@ std::variant<SyncRequest, RequestRefusal> parse_sync_request(std::string_view bo
     return request;
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -9,7 +9,7 @@
 
 #include "change_record.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 // What the server accepts in one pushed change.
 struct ChangeRules {
@@ -35,4 +35,4 @@ std::variant<SyncRequest, RequestRefusal> parse_sync_request(std::string_view bo
                                                              const ChangeRules& rules,
                                                              std::int64_t now_ms);
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -4,7 +4,7 @@
 
 #include "tokens.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 bool is_valid_account_name(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
@@ -47,4 +47,4 @@ int revoke_token(Storage& storage, std::string_view selector, std::ostream& out,
     return 0;
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

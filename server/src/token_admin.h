@@ -5,7 +5,7 @@
 
 #include "storage.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 bool is_valid_account_name(std::string_view name);
 
@@ -15,4 +15,4 @@ int create_token(Storage& storage, std::string_view account, std::ostream& out, 
 int list_tokens(Storage& storage, std::ostream& out);
 int revoke_token(Storage& storage, std::string_view selector, std::ostream& out, std::ostream& err);
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace sync_server {
+namespace tallyfern::sync {
 namespace {
 
 constexpr std::size_t kSelectorBytes = 8;
@@ -92,4 +92,4 @@ std::optional<std::string_view> bearer_token(std::string_view authorization) {
     return token;
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 using TokenHash = std::array<unsigned char, 32>;
 
@@ -31,4 +31,4 @@ bool token_matches(std::string_view token, const TokenHash& stored);
 // The token of an "Authorization: Bearer <token>" header value, or nullopt.
 std::optional<std::string_view> bearer_token(std::string_view authorization);
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

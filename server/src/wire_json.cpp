@@ -1,6 +1,6 @@
 #include "wire_json.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 namespace {
 
 constexpr std::string_view kHex = "0123456789abcdef";
@@ -88,4 +88,4 @@ std::string reason_body(std::string_view reason) {
     return body;
 }
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

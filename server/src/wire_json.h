@@ -5,7 +5,7 @@
 
 #include "change_record.h"
 
-namespace sync_server {
+namespace tallyfern::sync {
 
 // Appends `text` (valid UTF-8) as a JSON string literal.
 void append_json_string(std::string& out, std::string_view text);
@@ -19,4 +19,4 @@ std::size_t change_json_size(const ChangeRecord& change);
 // {"reason":"..."}; `reason` is one of the fixed lower-case reasons.
 std::string reason_body(std::string_view reason);
 
-}  // namespace sync_server
+}  // namespace tallyfern::sync

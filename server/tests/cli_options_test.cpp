@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace sync_server;
+using namespace tallyfern::sync;
 
 std::variant<Command, UsageError> parse(std::vector<std::string_view> args) {
     return parse_command_line(args);

@@ -4,7 +4,7 @@
 
 namespace {
 
-using sync_server::stamp_milliseconds;
+using tallyfern::sync::stamp_milliseconds;
 
 struct StampCase {
     std::string text;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace sync_server;
+using namespace tallyfern::sync;
 
 TEST(PullResponse, LargePullComesInBoundedPiecesThatFormTheWholeBody) {
     sync_test::TempDir dir;

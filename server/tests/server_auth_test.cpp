@@ -16,7 +16,7 @@ TEST(ServerAuth, RefusedTokensGetUnauthorizedAndNothingIsStored) {
     RunningServer server;
     std::string good = server.token("me");
     std::string revoked = server.token("me");
-    server.storage().revoke_token(*sync_server::token_selector(revoked));
+    server.storage().revoke_token(*tallyfern::sync::token_selector(revoked));
     std::string wrong_secret = good;
     wrong_secret.back() = wrong_secret.back() == 'a' ? 'b' : 'a';
 
@@ -27,7 +27,7 @@ TEST(ServerAuth, RefusedTokensGetUnauthorizedAndNothingIsStored) {
         {"other scheme", "Basic " + good},
         {"token without scheme", good},
         {"not a token", "Bearer hunter2"},
-        {"unknown token", "Bearer " + sync_server::issue_token().text},
+        {"unknown token", "Bearer " + tallyfern::sync::issue_token().text},
         {"wrong secret", "Bearer " + wrong_secret},
         {"revoked", "Bearer " + revoked},
     };
@@ -48,7 +48,7 @@ TEST(ServerAuth, RevocationAppliesToTheNextRequestOnAnOpenConnection) {
     std::string token = server.token("me");
     HttpConnection connection(server.port());
     EXPECT_EQ(connection.sync(token, sync_body(std::nullopt, json::array())).status, 200);
-    server.storage().revoke_token(*sync_server::token_selector(token));
+    server.storage().revoke_token(*tallyfern::sync::token_selector(token));
     HttpReply reply = connection.sync(token, sync_body(std::nullopt, json::array()));
     EXPECT_EQ(reply.status, 401);
     EXPECT_EQ(reply.reason(), "unauthorized");
@@ -59,7 +59,7 @@ TEST(ServerAuth, RevocationAppliesToTheNextRequestOnAnOpenConnection) {
 namespace {
 
 TEST(ServerLog, RequestLinesNeverCarryTokensOrQueries) {
-    sync_server::ServerOptions options = loopback_options();
+    tallyfern::sync::ServerOptions options = loopback_options();
     options.limits.log_requests = true;
     std::string token;
     ::testing::internal::CaptureStderr();

@@ -99,7 +99,7 @@ TEST(ServerHostileInput, EveryBadRequestGetsAnErrorAndNothingIsStored) {
 }
 
 TEST(ServerHostileInput, SilentConnectionsAreClosedAfterTheTimeout) {
-    sync_server::ServerOptions options = loopback_options();
+    tallyfern::sync::ServerOptions options = loopback_options();
     options.limits.timeout = std::chrono::seconds(1);
     RunningServer server(options);
     // Half a request line and then nothing: the server hangs up without an answer.
@@ -108,7 +108,7 @@ TEST(ServerHostileInput, SilentConnectionsAreClosedAfterTheTimeout) {
 }
 
 TEST(ServerHostileInput, ConnectionsBeyondTheLimitAreClosed) {
-    sync_server::ServerOptions options = loopback_options();
+    tallyfern::sync::ServerOptions options = loopback_options();
     options.max_connections = 2;
     RunningServer server(options);
     std::string token = server.token();

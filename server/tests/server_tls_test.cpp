@@ -23,7 +23,7 @@ using namespace sync_test;
 using nlohmann::json;
 
 // A throwaway self-signed certificate for 127.0.0.1, written as PEM files.
-sync_server::TlsFiles make_certificate(const std::filesystem::path& dir) {
+tallyfern::sync::TlsFiles make_certificate(const std::filesystem::path& dir) {
     EVP_PKEY* key = EVP_EC_gen("P-256");
     X509* cert = X509_new();
     X509_set_version(cert, 2);
@@ -37,7 +37,7 @@ sync_server::TlsFiles make_certificate(const std::filesystem::path& dir) {
     X509_set_issuer_name(cert, name);
     X509_sign(cert, key, EVP_sha256());
 
-    sync_server::TlsFiles files{(dir / "cert.pem").string(), (dir / "key.pem").string()};
+    tallyfern::sync::TlsFiles files{(dir / "cert.pem").string(), (dir / "key.pem").string()};
     FILE* out = std::fopen(files.certificate_chain.c_str(), "w");
     PEM_write_X509(out, cert);
     std::fclose(out);
@@ -74,7 +74,7 @@ HttpReply tls_sync(std::uint16_t port, const std::string& trusted, std::string_v
 
 TEST(ServerTls, SyncsOverTlsAndRefusesPlainHttpOnThatPort) {
     TempDir certs;
-    sync_server::ServerOptions options = loopback_options();
+    tallyfern::sync::ServerOptions options = loopback_options();
     options.tls = make_certificate(certs.path());
     RunningServer server(options);
     std::string token = server.token();
@@ -93,21 +93,21 @@ TEST(ServerTls, SyncsOverTlsAndRefusesPlainHttpOnThatPort) {
 
 TEST(ServerStart, RefusesUnsafeOrBrokenSetupsBeforeListening) {
     TempDir dir;
-    sync_server::SqliteStorage storage((dir.path() / "s.db").string());
-    auto start = [&](sync_server::ServerOptions options) {
-        sync_server::HttpServer server(storage, std::move(options));
+    tallyfern::sync::SqliteStorage storage((dir.path() / "s.db").string());
+    auto start = [&](tallyfern::sync::ServerOptions options) {
+        tallyfern::sync::HttpServer server(storage, std::move(options));
         return server.start();
     };
-    sync_server::ServerOptions exposed = loopback_options();
+    tallyfern::sync::ServerOptions exposed = loopback_options();
     exposed.listen = "0.0.0.0";  // refused before any socket is opened
     EXPECT_THROW(start(exposed), std::runtime_error);
 
-    sync_server::ServerOptions missing_cert = loopback_options();
-    missing_cert.tls = sync_server::TlsFiles{(dir.path() / "none.pem").string(),
+    tallyfern::sync::ServerOptions missing_cert = loopback_options();
+    missing_cert.tls = tallyfern::sync::TlsFiles{(dir.path() / "none.pem").string(),
                                              (dir.path() / "none.key").string()};
     EXPECT_THROW(start(missing_cert), std::runtime_error);
 
-    sync_server::ServerOptions not_an_address = loopback_options();
+    tallyfern::sync::ServerOptions not_an_address = loopback_options();
     not_an_address.listen = "sync.example";
     EXPECT_THROW(start(not_an_address), std::runtime_error);
 }

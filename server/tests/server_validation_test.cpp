@@ -10,8 +10,8 @@ using nlohmann::json;
 constexpr std::int64_t kNow = 1'700'000'000'000;
 constexpr std::int64_t kDay = 86'400'000;
 
-sync_server::ServerOptions small_limits() {
-    sync_server::ServerOptions options = loopback_options();
+tallyfern::sync::ServerOptions small_limits() {
+    tallyfern::sync::ServerOptions options = loopback_options();
     options.limits.max_body_bytes = 64 * 1024;
     options.rules.max_change_bytes = 8 * 1024;
     return options;

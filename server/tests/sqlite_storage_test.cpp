@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace sync_server;
+using namespace tallyfern::sync;
 using sync_test::TempDir;
 
 ChangeRecord record(std::string hlc, std::string value = "\"x\"") {

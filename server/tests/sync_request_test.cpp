@@ -7,10 +7,10 @@
 namespace {
 
 using nlohmann::json;
-using sync_server::ChangeRules;
-using sync_server::parse_sync_request;
-using sync_server::RequestRefusal;
-using sync_server::SyncRequest;
+using tallyfern::sync::ChangeRules;
+using tallyfern::sync::parse_sync_request;
+using tallyfern::sync::RequestRefusal;
+using tallyfern::sync::SyncRequest;
 using sync_test::change;
 using sync_test::stamp;
 

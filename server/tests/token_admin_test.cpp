@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace sync_server;
+using namespace tallyfern::sync;
 
 struct TokenAdminTest : ::testing::Test {
     sync_test::TempDir dir;

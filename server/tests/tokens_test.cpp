@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace sync_server;
+using namespace tallyfern::sync;
 
 TEST(Tokens, IssuedTokensAreFreshAndCarryTheirSelector) {
     std::set<std::string> seen;

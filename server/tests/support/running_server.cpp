@@ -19,17 +19,17 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-sync_server::ServerOptions loopback_options() {
-    sync_server::ServerOptions options;
+tallyfern::sync::ServerOptions loopback_options() {
+    tallyfern::sync::ServerOptions options;
     options.listen = "127.0.0.1";
     options.port = 0;
     options.threads = 4;
     return options;
 }
 
-RunningServer::RunningServer(sync_server::ServerOptions options, sync_server::Clock clock)
-    : storage_(std::make_unique<sync_server::SqliteStorage>(db_path())),
-      server_(std::make_unique<sync_server::HttpServer>(*storage_, std::move(options),
+RunningServer::RunningServer(tallyfern::sync::ServerOptions options, tallyfern::sync::Clock clock)
+    : storage_(std::make_unique<tallyfern::sync::SqliteStorage>(db_path())),
+      server_(std::make_unique<tallyfern::sync::HttpServer>(*storage_, std::move(options),
                                                         std::move(clock))) {
     port_ = server_->start();
 }
@@ -37,7 +37,7 @@ RunningServer::RunningServer(sync_server::ServerOptions options, sync_server::Cl
 RunningServer::~RunningServer() { server_.reset(); }
 
 std::string RunningServer::token(std::string_view account) {
-    sync_server::IssuedToken token = sync_server::issue_token();
+    tallyfern::sync::IssuedToken token = tallyfern::sync::issue_token();
     storage_->add_token(account, token.selector, token.hash);
     return token.text;
 }
@@ -48,7 +48,7 @@ HttpReply RunningServer::sync(std::string_view token, std::optional<std::int64_t
 }
 
 std::vector<std::string> RunningServer::stored_stamps(std::string_view token) {
-    sync_server::SyncExchange exchange(*storage_, {}, sync_server::system_clock_ms);
+    tallyfern::sync::SyncExchange exchange(*storage_, {}, tallyfern::sync::system_clock_ms);
     auto account = exchange.authenticate("Bearer " + std::string(token));
     if (!account) return {};
     auto snapshot = storage_->snapshot(*account);

@@ -24,17 +24,17 @@ class TempDir {
 };
 
 // 127.0.0.1, a free port, four threads; everything else at its default.
-sync_server::ServerOptions loopback_options();
+tallyfern::sync::ServerOptions loopback_options();
 
 // A real server with its own database file, listening on 127.0.0.1.
 class RunningServer {
   public:
-    explicit RunningServer(sync_server::ServerOptions options = loopback_options(),
-                           sync_server::Clock clock = sync_server::system_clock_ms);
+    explicit RunningServer(tallyfern::sync::ServerOptions options = loopback_options(),
+                           tallyfern::sync::Clock clock = tallyfern::sync::system_clock_ms);
     ~RunningServer();
 
     std::uint16_t port() const { return port_; }
-    sync_server::SqliteStorage& storage() { return *storage_; }
+    tallyfern::sync::SqliteStorage& storage() { return *storage_; }
     std::string db_path() const { return (dir_.path() / "sync.db").string(); }
 
     // A new token of the account.
@@ -47,8 +47,8 @@ class RunningServer {
 
   private:
     TempDir dir_;
-    std::unique_ptr<sync_server::SqliteStorage> storage_;
-    std::unique_ptr<sync_server::HttpServer> server_;
+    std::unique_ptr<tallyfern::sync::SqliteStorage> storage_;
+    std::unique_ptr<tallyfern::sync::HttpServer> server_;
     std::uint16_t port_ = 0;
 };
 
