@@ -2,6 +2,7 @@
 // host enforces the request's time limit.
 
 import { asError, hostInvoker, type HostInvoker } from "../core/hostInvoker";
+import { plainFetchError } from "./fetchErrors";
 import type { HttpFetch, HttpResponse } from "./httpFetch";
 
 export function hostHttpFetch(invoke: HostInvoker = hostInvoker): HttpFetch {
@@ -17,7 +18,7 @@ export function hostHttpFetch(invoke: HostInvoker = hostInvoker): HttpFetch {
         timeoutMs,
       })) as HttpResponse;
     } catch (reason) {
-      throw asError(reason);
+      throw new Error(plainFetchError(asError(reason).message, url));
     }
   };
 }
