@@ -33,6 +33,8 @@ export interface TodoFields {
   /** The toast. */
   message: string | null;
   log: ChangeLog | null;
+  /** When the last sync run of this session succeeded. */
+  syncedAt: Date | null;
 }
 
 export interface UpdatePageOptions {
@@ -132,6 +134,8 @@ export class TodoStore {
   #fullResync = false;
   /** Counts every change of the toast, so a notice clears only its own text. */
   #messageVersion = 0;
+  /** The last automatic sync failure shown, so that it is not shown again. */
+  #automaticFailure: string | null = null;
 
   constructor(options: TodoStoreOptions = {}) {
     this.#now = options.now ?? (() => new Date());
@@ -147,6 +151,17 @@ export class TodoStore {
       },
       setSyncing: (syncing) => this.#update({ syncing }),
       setMessage: (message) => this.#showMessage(message),
+      synced: () => {
+        this.#automaticFailure = null;
+        this.#showMessage(null);
+        this.#update({ syncedAt: this.#now() });
+      },
+      failed: (message, manual) => {
+        // An automatic run that keeps failing the same way says so once, briefly.
+        if (manual) this.#showMessage(message);
+        else if (message !== this.#automaticFailure) this.actions.notify(message);
+        this.#automaticFailure = manual ? null : message;
+      },
       reload: () => this.#reload(),
     });
     this.#dayTimer = new DayTimer(() => this.#onNewDay(), this.#now);
@@ -157,6 +172,7 @@ export class TodoStore {
       syncing: false,
       message: null,
       log: null,
+      syncedAt: null,
     };
     this.actions = this.#actions();
   }

@@ -17,6 +17,7 @@ export function hostSyncRunner(
     createSyncRunner({
       debounceMs: SYNC_DEBOUNCE_MS,
       run: (manual) => runSync({ ...hooks, invoke, httpFetch }, manual),
-      onError: (error) => hooks.setMessage(error instanceof Error ? error.message : "Sync failed"),
+      onError: (error, manual) =>
+        hooks.failed(error instanceof Error ? error.message : "Sync failed", manual),
     });
 }

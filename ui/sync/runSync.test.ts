@@ -33,6 +33,8 @@ function context(httpFetch: HttpFetch): SyncRunContext {
       return wanted;
     },
     setMessage: (message) => events.push(`message ${message}`),
+    synced: () => events.push("synced"),
+    failed: (message, manual) => events.push(`failed ${message} ${manual}`),
     reload: async () => {
       events.push("reload");
     },
@@ -84,7 +86,7 @@ describe("a sync run", () => {
   it("clears the toast and reloads after a successful exchange", async () => {
     await connect();
     await runSync(context(accepting), false);
-    expect(events).toEqual(["syncing true", "message null", "reload", "syncing false"]);
+    expect(events).toEqual(["syncing true", "synced", "reload", "syncing false"]);
     expect(requests[0]!.headers.Authorization).toBe("Bearer secret");
   });
 

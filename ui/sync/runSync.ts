@@ -6,7 +6,7 @@ import type { HlcClock } from "../core/hlc";
 import type { HostInvoker } from "../core/hostInvoker";
 import { syncConnection } from "./connection";
 import type { HttpFetch } from "./httpFetch";
-import { syncOnce, SyncRejectedError } from "./syncOnce";
+import { SyncClockAheadError, syncOnce, SyncRejectedError } from "./syncOnce";
 
 export const NO_CONNECTION_MESSAGE = "Set the server URL and token in Settings to sync.";
 
@@ -19,6 +19,10 @@ export interface SyncHooks {
   setSyncing(syncing: boolean): void;
   /** Null clears the toast. */
   setMessage(message: string | null): void;
+  /** A run ended well: the toast clears and the time is remembered. */
+  synced(): void;
+  /** A run failed; only a failed manual run keeps its message on screen. */
+  failed(message: string, manual: boolean): void;
   reload(): Promise<void>;
 }
 
@@ -41,12 +45,14 @@ export async function runSync(context: SyncRunContext, manual: boolean): Promise
     try {
       await syncOnce(opened.log, connection, context.httpFetch, opened.clock);
     } catch (error) {
-      if (!(error instanceof SyncRejectedError)) throw error;
+      // Everything else went through: show what stayed behind and why.
+      if (!(error instanceof SyncRejectedError || error instanceof SyncClockAheadError))
+        throw error;
       await context.reload();
       context.setMessage(error.message);
       return;
     }
-    context.setMessage(null);
+    context.synced();
     await context.reload();
   } finally {
     context.setSyncing(false);

@@ -13,7 +13,8 @@ export interface SyncRunner {
 export interface SyncRunnerOptions {
   debounceMs: number;
   run: (manual: boolean) => Promise<void>;
-  onError: (error: unknown) => void;
+  /** A failed run; `manual` tells a run the user asked for from an automatic one. */
+  onError: (error: unknown, manual: boolean) => void;
 }
 
 export function createSyncRunner({ debounceMs, run, onError }: SyncRunnerOptions): SyncRunner {
@@ -45,7 +46,7 @@ export function createSyncRunner({ debounceMs, run, onError }: SyncRunnerOptions
       await run(manual);
     } catch (error) {
       succeeded = false;
-      onError(error);
+      onError(error, manual);
     } finally {
       running = false;
       const again = pending && succeeded;
