@@ -5,6 +5,18 @@ export type JsonValue =
 
 export type EntityKind = "task" | "project" | "section" | "page" | "pagelink";
 
+const ENTITY_KINDS: ReadonlySet<unknown> = new Set<EntityKind>([
+  "task",
+  "project",
+  "section",
+  "page",
+  "pagelink",
+]);
+
+export function isEntityKind(value: unknown): value is EntityKind {
+  return ENTITY_KINDS.has(value);
+}
+
 export interface Change {
   entity: string;
   id: string;

@@ -109,6 +109,94 @@ describe("change log", () => {
     await expect(log.all()).resolves.toHaveLength(1234);
   });
 
+  describe("writes are one host transaction", () => {
+    /** Reads the unsynced rows again and again until the write settles; returns every count seen. */
+    const readWhile = async (write: Promise<unknown>) => {
+      let settled = false;
+      const done = write.then(
+        () => (settled = true),
+        () => (settled = true),
+      );
+      const seen = new Set<number>();
+      while (!settled) seen.add((await log.unsynced()).length);
+      await done;
+      return seen;
+    };
+    const many = (from: number) =>
+      Array.from({ length: 1200 }, (_, i) => change(stamp(from + i), i));
+
+    it("lets no read see an append's rows before its commit", async () => {
+      const seen = await readWhile(log.append(many(1000)));
+      expect([...seen].every((n) => n === 0 || n === 1200)).toBe(true);
+      await expect(log.unsynced()).resolves.toHaveLength(1200);
+      expect(host.calls.filter((c) => c.cmd === "db_begin")).toEqual([]);
+    });
+
+    it("leaves nothing for sync to push when a statement of an append fails", async () => {
+      await db.execAsync(
+        "CREATE TRIGGER refuse BEFORE INSERT ON changes WHEN NEW.value_json = '1100' " +
+          "BEGIN SELECT RAISE(ABORT, 'disk says no'); END;",
+      );
+      const append = log.append(many(1000));
+      const seen = await readWhile(append);
+      await expect(append).rejects.toThrow("SQL error: disk says no");
+      expect([...seen]).toEqual([0]);
+      await expect(log.unsynced()).resolves.toEqual([]);
+      expect(log.version()).toBe(1);
+    });
+
+    it("marks synced, sets the cursor and meta, and resets, each all or nothing", async () => {
+      await log.append(many(1000));
+      const marking = log.markSynced(many(1000).map((c) => c.hlc));
+      const seen = await readWhile(marking);
+      expect([...seen].every((n) => n === 0 || n === 1200)).toBe(true);
+      await log.setCursor(5);
+      await log.setMeta("serverUrl", "http://127.0.0.1:1");
+      const resetting = log.resetSync();
+      expect([...(await readWhile(resetting))].every((n) => n === 0 || n === 1200)).toBe(true);
+      await expect(log.cursor()).resolves.toBeNull();
+      await expect(log.getMeta("serverUrl")).resolves.toBe("http://127.0.0.1:1");
+      const writes = host.calls.filter((c) => c.cmd !== "db_all" && c.cmd !== "db_first");
+      expect(new Set(writes.map((c) => c.cmd))).toEqual(new Set(["db_exec", "db_transaction"]));
+    });
+  });
+
+  describe("damaged rows", () => {
+    const insertRaw = (hlc: string, entity: string, value: string) =>
+      db.runAsync(
+        "INSERT INTO changes (hlc, entity, id, field, value_json) VALUES (?, ?, ?, ?, ?)",
+        [hlc, entity, "t1", "title", value],
+      );
+    const damaged: [string, string, string, string][] = [
+      ["bad JSON", stamp(2), "task", "{not json"],
+      ["an unknown kind", stamp(3), "widget", '"x"'],
+      ["a bad stamp", "12-0000-node-a", "task", '"x"'],
+    ];
+
+    it.each(damaged)(
+      "skips a row with %s, counts it and leaves it stored",
+      async (_, hlc, entity, value) => {
+        const good = change(stamp(1), "readable");
+        await log.append([good]);
+        await insertRaw(hlc, entity, value);
+        await expect(log.all()).resolves.toEqual([good]);
+        expect(log.unreadable()).toBe(1);
+        await expect(log.unsynced()).resolves.toEqual([good]);
+        await expect(
+          db.getFirstAsync("SELECT entity, value_json FROM changes WHERE hlc = ?", [hlc]),
+        ).resolves.toEqual({ entity, value_json: value });
+      },
+    );
+
+    it("counts every unreadable row of the latest full read", async () => {
+      expect(log.unreadable()).toBe(0);
+      for (const [, hlc, entity, value] of damaged) await insertRaw(hlc, entity, value);
+      await db.runAsync("INSERT INTO changes (hlc, value_json) VALUES (?, ?)", [stamp(9), "1"]);
+      await expect(log.all()).resolves.toEqual([]);
+      expect(log.unreadable()).toBe(4);
+    });
+  });
+
   it("runs writes in call order even when they are not awaited one by one", async () => {
     const writes = [
       log.append([change(stamp(1), "a")]),

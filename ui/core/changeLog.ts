@@ -1,8 +1,9 @@
 // The append-only log of field changes and the device's key/value table.
 // Every write runs through one serial queue; reads run at once.
 
-import type { Change, JsonValue } from "./change";
-import type { DatabaseClient, SqlParam } from "./dbClient";
+import { isEntityKind, type Change, type JsonValue } from "./change";
+import type { DatabaseClient, SqlParam, SqlStatement } from "./dbClient";
+import { isValidHlc } from "./hlc";
 import { SerialQueue } from "./serialQueue";
 
 const SCHEMA = [
@@ -22,30 +23,31 @@ const PRUNE_SUPERSEDED =
   ` AND n.hlc > changes.hlc AND n.hlc GLOB '${HLC_GLOB}'` +
   " AND substr(n.value_json, 1, 1) = '\"' AND length(CAST(n.value_json AS BLOB)) <= 1000002)";
 
-const COUNT_PAGE_CONTENT =
-  "SELECT COUNT(*) AS n FROM changes WHERE entity = 'page' AND field = 'content'";
-
 // One multi-row statement per chunk instead of one host call per change: same
 // rows, same order, same skipping of known stamps, far fewer round trips.
 const APPEND_CHUNK = 500;
 const INSERT_PREFIX = "INSERT OR IGNORE INTO changes (hlc, entity, id, field, value_json) VALUES ";
 
 interface ChangeRow {
-  hlc: string;
-  entity: string;
-  id: string;
-  field: string;
-  value_json: string;
+  hlc: unknown;
+  entity: unknown;
+  id: unknown;
+  field: unknown;
+  value_json: unknown;
 }
 
-function toChange(row: ChangeRow): Change {
-  return {
-    entity: row.entity,
-    id: row.id,
-    field: row.field,
-    value: JSON.parse(row.value_json) as JsonValue,
-    hlc: row.hlc,
-  };
+/** Null for a row that is not a change this app can use: it is skipped and left as it is. */
+function toChange(row: ChangeRow): Change | null {
+  const { hlc, entity, id, field, value_json: json } = row;
+  if (!isValidHlc(hlc) || !isEntityKind(entity)) return null;
+  if (typeof id !== "string" || typeof field !== "string" || typeof json !== "string") return null;
+  let value: JsonValue;
+  try {
+    value = JSON.parse(json) as JsonValue;
+  } catch {
+    return null;
+  }
+  return { entity, id, field, value, hlc: hlc as string };
 }
 
 function insertStatement(count: number): string {
@@ -57,6 +59,8 @@ export interface ChangeLog {
   version(): number;
   all(): Promise<Change[]>;
   unsynced(): Promise<Change[]>;
+  /** Stored rows that the latest `all` skipped because they could not be read. */
+  unreadable(): number;
   markSynced(hlcs: readonly string[]): Promise<void>;
   pruneSuperseded(): Promise<number>;
   cursor(): Promise<number | null>;
@@ -70,13 +74,28 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
   await db.execAsync(SCHEMA);
   const writes = new SerialQueue();
   let version = 0;
+  let unreadable = 0;
 
-  const select = async (where: string): Promise<Change[]> => {
+  const select = async (where: string): Promise<{ changes: Change[]; skipped: number }> => {
     const rows = await db.getAllAsync<ChangeRow & Record<string, unknown>>(
       `SELECT hlc, entity, id, field, value_json FROM changes${where} ORDER BY rowid`,
     );
-    return rows.map(toChange);
+    const changes: Change[] = [];
+    for (const row of rows) {
+      const change = toChange(row);
+      if (change) changes.push(change);
+    }
+    return { changes, skipped: rows.length - changes.length };
   };
+
+  // One host call: nothing else reads or writes between its statements.
+  const transaction = (statements: SqlStatement[]) =>
+    statements.length === 0 ? Promise.resolve([]) : db.transactionAsync(statements);
+
+  const putMeta = (key: string, value: string): SqlStatement => ({
+    sql: "INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)",
+    params: [key, value],
+  });
 
   const getMeta = async (key: string): Promise<string | null> => {
     const row = await db.getFirstAsync<{ value: string | null }>(
@@ -86,36 +105,32 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
     return row?.value ?? null;
   };
 
-  const putMeta = async (key: string, value: string): Promise<void> => {
-    await db.runAsync("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)", [key, value]);
-  };
-
   return {
     append: (changes) =>
       writes.run(async () => {
         try {
-          await db.withTransactionAsync(async () => {
-            const params: SqlParam[] = [];
-            for (const change of changes) {
-              if (typeof change.hlc !== "string" || change.hlc === "") {
-                throw new Error("Change is missing an hlc");
-              }
-              params.push(
-                change.hlc,
-                change.entity,
-                change.id,
-                change.field,
-                JSON.stringify(change.value ?? null),
-              );
+          const params: SqlParam[] = [];
+          for (const change of changes) {
+            if (typeof change.hlc !== "string" || change.hlc === "") {
+              throw new Error("Change is missing an hlc");
             }
-            for (let start = 0; start < changes.length; start += APPEND_CHUNK) {
-              const count = Math.min(APPEND_CHUNK, changes.length - start);
-              await db.runAsync(
-                insertStatement(count),
-                params.slice(start * 5, (start + count) * 5),
-              );
-            }
-          });
+            params.push(
+              change.hlc,
+              change.entity,
+              change.id,
+              change.field,
+              JSON.stringify(change.value ?? null),
+            );
+          }
+          const statements: SqlStatement[] = [];
+          for (let start = 0; start < changes.length; start += APPEND_CHUNK) {
+            const count = Math.min(APPEND_CHUNK, changes.length - start);
+            statements.push({
+              sql: insertStatement(count),
+              params: params.slice(start * 5, (start + count) * 5),
+            });
+          }
+          await transaction(statements);
         } finally {
           version += 1;
         }
@@ -123,29 +138,33 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
 
     version: () => version,
 
-    all: () => select(""),
+    all: async () => {
+      const { changes, skipped } = await select("");
+      unreadable = skipped;
+      return changes;
+    },
 
-    unsynced: () => select(" WHERE synced = 0"),
+    unsynced: async () => (await select(" WHERE synced = 0")).changes,
+
+    unreadable: () => unreadable,
 
     markSynced: (hlcs) =>
-      writes.run(() =>
-        db.withTransactionAsync(async () => {
-          for (let start = 0; start < hlcs.length; start += APPEND_CHUNK) {
-            const chunk = hlcs.slice(start, start + APPEND_CHUNK);
-            await db.runAsync(
-              `UPDATE changes SET synced = 1 WHERE hlc IN (${chunk.map(() => "?").join(", ")})`,
-              chunk,
-            );
-          }
-        }),
-      ),
+      writes.run(async () => {
+        const statements: SqlStatement[] = [];
+        for (let start = 0; start < hlcs.length; start += APPEND_CHUNK) {
+          const chunk = hlcs.slice(start, start + APPEND_CHUNK);
+          statements.push({
+            sql: `UPDATE changes SET synced = 1 WHERE hlc IN (${chunk.map(() => "?").join(", ")})`,
+            params: [...chunk],
+          });
+        }
+        await transaction(statements);
+      }),
 
     pruneSuperseded: () =>
       writes.run(async () => {
-        const before = await db.getFirstAsync<{ n: number }>(COUNT_PAGE_CONTENT);
-        await db.runAsync(PRUNE_SUPERSEDED);
-        const after = await db.getFirstAsync<{ n: number }>(COUNT_PAGE_CONTENT);
-        return (before?.n ?? 0) - (after?.n ?? 0);
+        const [pruned] = await transaction([{ sql: PRUNE_SUPERSEDED }]);
+        return pruned?.changes ?? 0;
       }),
 
     cursor: async () => {
@@ -153,18 +172,24 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
       return text === null ? null : Number(text);
     },
 
-    setCursor: (cursor) => writes.run(() => putMeta("cursor", String(cursor))),
+    setCursor: (cursor) =>
+      writes.run(async () => {
+        await transaction([putMeta("cursor", String(cursor))]);
+      }),
 
     resetSync: () =>
-      writes.run(() =>
-        db.withTransactionAsync(async () => {
-          await db.runAsync("UPDATE changes SET synced = 0");
-          await db.runAsync("DELETE FROM meta WHERE key = ?", ["cursor"]);
-        }),
-      ),
+      writes.run(async () => {
+        await transaction([
+          { sql: "UPDATE changes SET synced = 0" },
+          { sql: "DELETE FROM meta WHERE key = ?", params: ["cursor"] },
+        ]);
+      }),
 
     getMeta,
 
-    setMeta: (key, value) => writes.run(() => putMeta(key, value)),
+    setMeta: (key, value) =>
+      writes.run(async () => {
+        await transaction([putMeta(key, value)]);
+      }),
   };
 }

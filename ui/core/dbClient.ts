@@ -7,6 +7,11 @@ import { SerialQueue } from "./serialQueue";
 export type SqlParam = null | boolean | number | string;
 export type Row = Record<string, unknown>;
 
+export interface SqlStatement {
+  sql: string;
+  params?: SqlParam[];
+}
+
 export class DatabaseClient {
   private readonly transactions = new SerialQueue();
 
@@ -34,6 +39,15 @@ export class DatabaseClient {
 
   getFirstAsync<T extends Row = Row>(sql: string, params: SqlParam[] = []): Promise<T | null> {
     return this.call("db_first", { sql, params });
+  }
+
+  /**
+   * The statements in one host call: the host runs them in one write transaction,
+   * all or nothing, and nothing else reads or writes between them.
+   */
+  transactionAsync(statements: SqlStatement[]): Promise<{ changes: number }[]> {
+    // Queued with the begin-to-commit transactions: the host refuses to start one inside another.
+    return this.transactions.run(() => this.call("db_transaction", { statements }));
   }
 
   /** Begin, work, commit; on any failure roll back (silently) and re-raise the first error. */

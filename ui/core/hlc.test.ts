@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Change } from "./change";
 import {
+  CLOCK_EXHAUSTED_MESSAGE,
   compareHlc,
   createHlcClock,
   formatHlc,
@@ -109,8 +110,19 @@ describe("createHlcClock", () => {
     clock.receive(formatHlc(T0 + 60_000, 5, "remote"));
     expect(clock.tick()).toBe(formatHlc(T0 + 60_000, 6, NODE));
     const { clock: other } = manualClock();
-    other.receive(formatHlc(9_999_999_999_999, 9999, "remote"));
-    expect(other.tick()).toBe(formatHlc(10_000_000_000_000, 0, NODE));
+    other.receive(formatHlc(9_999_999_999_998, 9999, "remote"));
+    expect(other.tick()).toBe(formatHlc(9_999_999_999_999, 0, NODE));
+  });
+
+  it("refuses to tick past the largest stamp it can write, and stays there", () => {
+    const clock = createHlcClock(NODE, () => T0);
+    clock.receive(formatHlc(9_999_999_999_999, 9998, "remote"));
+    expect(clock.tick()).toBe(formatHlc(9_999_999_999_999, 9999, NODE));
+    expect(() => clock.tick()).toThrow(CLOCK_EXHAUSTED_MESSAGE);
+    expect(() => clock.tick()).toThrow(CLOCK_EXHAUSTED_MESSAGE);
+    const jumped = createHlcClock(NODE, () => T0);
+    jumped.receive("9999999999999-9999-remote");
+    expect(() => jumped.tick()).toThrow(CLOCK_EXHAUSTED_MESSAGE);
   });
 
   it("takes the greater counter when the received stamp shares the clock's millisecond", () => {

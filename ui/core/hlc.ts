@@ -16,6 +16,12 @@ export interface HlcClock {
 
 const HLC_PATTERN = /^(\d{13})-(\d{4})-(.+)$/;
 const MAX_COUNTER = 9999;
+/** The largest milliseconds value that 13 digits can hold. */
+const MAX_MS = 9_999_999_999_999;
+
+export const CLOCK_EXHAUSTED_MESSAGE =
+  "This device's clock has reached the latest time a change can carry (a change from far in " +
+  "the future was received), so no more changes can be made.";
 
 function describe(value: unknown): string {
   try {
@@ -62,16 +68,20 @@ export function createHlcClock(nodeId: string, now: () => number = Date.now): Hl
   return {
     tick() {
       const t = wallClock();
+      let ms = last;
+      let next = counter + 1;
       if (t > last) {
-        last = t;
-        counter = 0;
-      } else {
-        counter += 1;
+        ms = t;
+        next = 0;
       }
-      if (counter > MAX_COUNTER) {
-        last += 1;
-        counter = 0;
+      if (next > MAX_COUNTER) {
+        ms += 1;
+        next = 0;
       }
+      // A stamp past 13 digits would be read by nobody: the change would be lost silently.
+      if (ms > MAX_MS) throw new Error(CLOCK_EXHAUSTED_MESSAGE);
+      last = ms;
+      counter = next;
       return formatHlc(last, counter, nodeId);
     },
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Change } from "../core/change";
-import { batchChanges, requestTimeLimitMs } from "./batch";
+import { ANSWER_MAX_BYTES, batchChanges, requestTimeLimitMs } from "./batch";
 
 const change = (n: number, value: Change["value"] = "x"): Change => ({
   entity: "task",
@@ -45,12 +45,15 @@ describe("batchChanges", () => {
 });
 
 describe("requestTimeLimitMs", () => {
+  // 10 s per million bytes of the body and of the largest answer, over 30 s
+  const limit = (bodyBytes: number) =>
+    30000 + Math.ceil(((bodyBytes + ANSWER_MAX_BYTES) / 1_000_000) * 10000);
   it.each([
-    ["", 30000],
-    ["x".repeat(100_000), 30000 + 3000],
-    ["x".repeat(100_001), 30000 + 1001],
-    ["é".repeat(1_000_000), 30000 + 20000],
-  ])("for a body of %#", (body, limit) => {
-    expect(requestTimeLimitMs(body)).toBe(limit);
+    ["", limit(0)],
+    ["x".repeat(100_000), limit(300_000)],
+    ["x".repeat(100_001), limit(100_001)],
+    ["é".repeat(1_000_000), limit(2_000_000)],
+  ])("for a body of %#", (body, expected) => {
+    expect(requestTimeLimitMs(body)).toBe(expected);
   });
 });

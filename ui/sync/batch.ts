@@ -33,7 +33,14 @@ export function batchChanges(changes: readonly Change[]): Change[][] {
   return batches;
 }
 
-/** 30 s plus 10 s per million bytes of body. */
+/**
+ * The most an answer may carry: one page of the server's changes (bounded by the
+ * server) plus one change as large as any the server accepts.
+ */
+export const ANSWER_MAX_BYTES = 8 * 1024 * 1024;
+
+/** 30 s plus 10 s per million bytes of body and of the largest answer, so a pull has time too. */
 export function requestTimeLimitMs(body: string): number {
-  return 30000 + Math.ceil((estimatedBytes(body, 100000) / 1_000_000) * 10000);
+  const bytes = estimatedBytes(body, 100000) + ANSWER_MAX_BYTES;
+  return 30000 + Math.ceil((bytes / 1_000_000) * 10000);
 }

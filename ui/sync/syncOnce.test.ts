@@ -5,7 +5,7 @@ import { openChangeLog, type ChangeLog } from "../core/changeLog";
 import { DatabaseClient } from "../core/dbClient";
 import { createHlcClock } from "../core/hlc";
 import type { HttpRequest, HttpResponse } from "./httpFetch";
-import { syncOnce, SyncRejectedError } from "./syncOnce";
+import { SyncClockAheadError, syncOnce, SyncRejectedError } from "./syncOnce";
 
 let host: BridgeHost;
 let log: ChangeLog;
@@ -259,6 +259,108 @@ describe("syncOnce", () => {
       pulled: 2,
     });
     expect((await log.all()).map((c) => c.hlc)).toEqual([good.hlc, stamp(61, "other")]);
+  });
+
+  describe("paging", () => {
+    const remote = (i: number) => task(100 + i, `remote ${i}`, "other");
+
+    it("keeps pulling within the run while the server says more, storing each page", async () => {
+      await log.append([task(1)]);
+      const { fetch, sent } = server((request) => {
+        const at = request.cursor ?? 0;
+        const page = [remote(at * 2), remote(at * 2 + 1)];
+        return { json: { changes: at < 2 ? page : [remote(9)], cursor: at + 1, more: at < 2 } };
+      });
+      await expect(syncOnce(log, connection, fetch, clock())).resolves.toEqual({
+        pushed: 1,
+        pulled: 5,
+      });
+      expect(sent.map((s) => [s.cursor, s.changes.length])).toEqual([
+        [null, 1],
+        [1, 0],
+        [2, 0],
+      ]);
+      await expect(log.cursor()).resolves.toBe(3);
+      await expect(log.unsynced()).resolves.toEqual([]);
+    });
+
+    it("keeps the pages and cursor it got when the pull is cut off, and resumes there", async () => {
+      const { fetch } = server((request, i) =>
+        i === 2
+          ? { status: 502 }
+          : { json: { changes: [remote(i)], cursor: (request.cursor ?? 0) + 1, more: true } },
+      );
+      await expect(syncOnce(log, connection, fetch, clock())).rejects.toThrow(
+        "Sync failed: HTTP 502",
+      );
+      expect((await log.all()).map((c) => c.value)).toEqual(["remote 0", "remote 1"]);
+      await expect(log.cursor()).resolves.toBe(2);
+      const resumed = server(() => ({ json: { changes: [], cursor: 2 } }));
+      await syncOnce(log, connection, resumed.fetch, clock());
+      expect(resumed.sent[0]!.cursor).toBe(2);
+    });
+
+    it("stops when a page that claims more moves nothing", async () => {
+      const { fetch, sent } = server(() => ({ json: { changes: [], cursor: 4, more: true } }));
+      await log.setCursor(4);
+      await syncOnce(log, connection, fetch, clock());
+      expect(sent).toHaveLength(1);
+    });
+  });
+
+  describe("a clock ahead of the server's", () => {
+    const serverTime = 1_000_000;
+    const maxTime = serverTime + 86_400_000;
+    const clockAhead = { status: 400, json: { reason: "clock_ahead", serverTime, maxTime } };
+    /** Refuses every request carrying a stamp past maxTime, as the server does. */
+    const strictServer = () =>
+      server((request) =>
+        request.changes.some((c) => Number(c.hlc.slice(0, 13)) > maxTime)
+          ? clockAhead
+          : { json: { changes: [], cursor: 1 } },
+      );
+
+    it("holds back the changes ahead, sends the rest, and says by how much", async () => {
+      const threeDaysAhead = serverTime + 3 * 86_400_000;
+      const changes = [task(10), task(threeDaysAhead), task(20), task(threeDaysAhead + 1)];
+      await log.append(changes);
+      const { fetch, sent } = strictServer();
+      const error = await syncOnce(log, connection, fetch, clock()).catch((e: unknown) => e);
+      expect(sent.map((s) => s.changes.length)).toEqual([4, 2]);
+      expect(error).toBeInstanceOf(SyncClockAheadError);
+      expect((error as Error).message).toBe(
+        "This computer's clock is ahead of the server's by about 3 days; 2 changes will sync once it is right.",
+      );
+      expect((error as SyncClockAheadError).result).toEqual({ pushed: 2, pulled: 0 });
+      // neither set aside nor marked synced: offered again next time
+      expect((await log.unsynced()).map((c) => c.hlc)).toEqual([changes[1]!.hlc, changes[3]!.hlc]);
+      await expect(log.getMeta("rejectedHlcs")).resolves.toBeNull();
+      const later = server(() => ({}));
+      await syncOnce(log, connection, later.fetch, clock());
+      expect(later.sent[0]!.changes.map((c) => c.hlc)).toEqual([changes[1]!.hlc, changes[3]!.hlc]);
+    });
+
+    it("still pulls when everything it had to send is ahead, and holds back later batches too", async () => {
+      const ahead = Array.from({ length: 700 }, (_, i) => task(maxTime + 1 + i));
+      await log.append(ahead);
+      const { fetch, sent } = strictServer();
+      const error = (await syncOnce(log, connection, fetch, clock()).catch((e) => e)) as Error;
+      expect(sent.map((s) => s.changes.length)).toEqual([500, 0]);
+      expect(error.message).toBe(
+        "This computer's clock is ahead of the server's by about 24 hours; 700 changes will sync once it is right.",
+      );
+      await expect(log.cursor()).resolves.toBe(1);
+      await expect(log.unsynced()).resolves.toHaveLength(700);
+    });
+
+    it("reports the refusal when the server names no change of the request as ahead", async () => {
+      await log.append([task(10)]);
+      const { fetch, sent } = server(() => clockAhead);
+      await expect(syncOnce(log, connection, fetch, clock())).rejects.toThrow(
+        "Sync rejected by server: clock_ahead",
+      );
+      expect(sent).toHaveLength(1);
+    });
   });
 
   it("prunes synced page content that newer content replaces", async () => {

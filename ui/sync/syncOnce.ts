@@ -2,9 +2,9 @@
 // since our cursor, in the same requests. Merging is the materializer's job,
 // so the order in which changes arrive does not matter.
 
-import type { Change } from "../core/change";
+import { isEntityKind, type Change } from "../core/change";
 import type { ChangeLog } from "../core/changeLog";
-import { isValidHlc, type HlcClock } from "../core/hlc";
+import { isValidHlc, parseHlc, type HlcClock } from "../core/hlc";
 import { supersededPageContent } from "../domain/pageContent";
 import { batchChanges, requestTimeLimitMs } from "./batch";
 import type { HttpFetch } from "./httpFetch";
@@ -21,7 +21,6 @@ export interface SyncResult {
 
 const REJECTED_KEY = "rejectedHlcs";
 const REJECTED_KEEP = 1000;
-const KNOWN_KINDS = new Set(["task", "project", "section", "page", "pagelink"]);
 const REASON = /^[a-z_]{1,40}$/;
 
 export class SyncRejectedError extends Error {
@@ -39,19 +38,70 @@ export class SyncRejectedError extends Error {
   }
 }
 
-function errorMessage(status: number, body: string): string {
+const MINUTE = 60_000;
+const HOUR = 60 * MINUTE;
+const DAY = 24 * HOUR;
+
+/** "about 5 minutes", "about 3 hours", "about 2 days". */
+function roughly(ms: number): string {
+  const [amount, unit] =
+    ms < 90 * MINUTE
+      ? [Math.max(1, Math.round(ms / MINUTE)), "minute"]
+      : ms < 48 * HOUR
+        ? [Math.round(ms / HOUR), "hour"]
+        : [Math.round(ms / DAY), "day"];
+  return `about ${amount} ${unit}${amount === 1 ? "" : "s"}`;
+}
+
+/**
+ * Changes stamped too far ahead of the server's clock: they stay unsynced on this
+ * device and are offered again on every sync, so they go through once the server's
+ * clock has caught up with them.
+ */
+export class SyncClockAheadError extends Error {
+  override readonly name = "SyncClockAheadError";
+
+  constructor(
+    readonly heldBack: Change[],
+    /** How far the newest held-back stamp is ahead of the server's clock. */
+    readonly aheadMs: number,
+    readonly result: SyncResult,
+    /** Refused changes of the same run, when there were any. */
+    readonly rejected: SyncRejectedError | null,
+  ) {
+    const one = heldBack.length === 1;
+    super(
+      `This computer's clock is ahead of the server's by ${roughly(aheadMs)}; ` +
+        `${heldBack.length} change${one ? "" : "s"} will sync once it is right.` +
+        (rejected ? ` ${rejected.message}` : ""),
+    );
+  }
+}
+
+interface Refusal {
+  message: string;
+  /** For a clock-ahead refusal: the server's clock and the newest stamp millisecond it takes now. */
+  clock?: { serverTime: number; maxTime: number };
+}
+
+function readRefusal(status: number, body: string): Refusal {
   try {
     const parsed: unknown = JSON.parse(body);
     if (typeof parsed === "object" && parsed !== null && !Array.isArray(parsed)) {
-      const reason = (parsed as { reason?: unknown }).reason;
+      const { reason, serverTime, maxTime } = parsed as Record<string, unknown>;
       if (typeof reason === "string" && REASON.test(reason)) {
-        return `Sync rejected by server: ${reason}`;
+        const message = `Sync rejected by server: ${reason}`;
+        const clockKnown =
+          reason === "clock_ahead" && Number.isFinite(serverTime) && Number.isFinite(maxTime);
+        return clockKnown
+          ? { message, clock: { serverTime: serverTime as number, maxTime: maxTime as number } }
+          : { message };
       }
     }
   } catch {
     // not JSON: the status says it all
   }
-  return `Sync failed: HTTP ${status}`;
+  return { message: `Sync failed: HTTP ${status}` };
 }
 
 function refusesChanges(status: number, message: string): boolean {
@@ -70,17 +120,18 @@ function isChangeShaped(value: unknown): value is Change {
   );
 }
 
-function readResponse(body: string): { changes: Change[]; cursor: number } {
+/** `more`: the server stopped at a page's end and has more after `cursor`. */
+function readResponse(body: string): { changes: Change[]; cursor: number; more: boolean } {
   const parsed: unknown = JSON.parse(body);
   if (typeof parsed === "object" && parsed !== null && !Array.isArray(parsed)) {
-    const { changes, cursor } = parsed as { changes?: unknown; cursor?: unknown };
+    const { changes, cursor, more } = parsed as Record<string, unknown>;
     if (
       Array.isArray(changes) &&
       changes.every(isChangeShaped) &&
       typeof cursor === "number" &&
       Number.isFinite(cursor)
     ) {
-      return { changes, cursor };
+      return { changes, cursor, more: more === true };
     }
   }
   throw new Error("Sync failed: malformed response");
@@ -122,6 +173,28 @@ export async function syncOnce(
   const work = batchChanges(toPush);
   const result: SyncResult = { pushed: 0, pulled: 0 };
   const refused: Change[] = [];
+  const heldBack: Change[] = [];
+  let clockLead = 0;
+  let answered = false;
+
+  /** Takes every change stamped after maxTime out of the work; returns whether any was. */
+  const holdBack = (
+    batch: Change[],
+    { serverTime, maxTime }: { serverTime: number; maxTime: number },
+  ) => {
+    const ahead = (c: Change) => parseHlc(c.hlc).ms > maxTime;
+    // A server that names no change of the batch as ahead gets its refusal reported instead.
+    if (!batch.some(ahead)) return false;
+    const pending = [batch, ...work];
+    for (const change of pending.flat().filter(ahead)) {
+      heldBack.push(change);
+      clockLead = Math.max(clockLead, parseHlc(change.hlc).ms - serverTime);
+    }
+    const rest = pending.map((b) => b.filter((c) => !ahead(c))).filter((b) => b.length > 0);
+    // A run pulls at least once, even when everything it had to send is held back.
+    work.splice(0, work.length, ...(rest.length || answered ? rest : [[]]));
+    return true;
+  };
 
   for (let batch = work.shift(); batch !== undefined; batch = work.shift()) {
     const cursor = await log.cursor();
@@ -135,8 +208,9 @@ export async function syncOnce(
     });
 
     if (!response.ok) {
-      const message = errorMessage(response.status, response.body);
-      if (batch.length > 0 && refusesChanges(response.status, message)) {
+      const refusal = readRefusal(response.status, response.body);
+      if (batch.length > 0 && refusal.clock && holdBack(batch, refusal.clock)) continue;
+      if (batch.length > 0 && refusesChanges(response.status, refusal.message)) {
         const [only] = batch;
         if (batch.length === 1 && only) {
           refused.push(only);
@@ -147,11 +221,12 @@ export async function syncOnce(
         }
         continue;
       }
-      throw new Error(message);
+      throw new Error(refusal.message);
     }
 
     const reply = readResponse(response.body);
-    const pulled = reply.changes.filter((c) => KNOWN_KINDS.has(c.entity) && isValidHlc(c.hlc));
+    answered = true;
+    const pulled = reply.changes.filter((c) => isEntityKind(c.entity) && isValidHlc(c.hlc));
     for (const change of pulled) clock.receive(change.hlc);
     await log.append(pulled);
     await log.markSynced(pulled.map((c) => c.hlc));
@@ -159,6 +234,9 @@ export async function syncOnce(
     await log.setCursor(reply.cursor);
     result.pushed += batch.length;
     result.pulled += pulled.length;
+    // Page after page, each stored with its cursor, so an interrupted pull resumes there.
+    // A page that moved nothing ends the pull: asking again would get the same.
+    if (reply.more && (reply.cursor !== cursor || reply.changes.length > 0)) work.unshift([]);
   }
 
   if (refused.length > 0) {
@@ -166,6 +244,8 @@ export async function syncOnce(
     await log.setMeta(REJECTED_KEY, JSON.stringify(kept)).catch(() => undefined);
   }
   await log.pruneSuperseded().catch(() => undefined);
-  if (refused.length > 0) throw new SyncRejectedError(refused, result);
+  const rejected = refused.length > 0 ? new SyncRejectedError(refused, result) : null;
+  if (heldBack.length > 0) throw new SyncClockAheadError(heldBack, clockLead, result, rejected);
+  if (rejected) throw rejected;
   return result;
 }
