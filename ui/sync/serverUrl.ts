@@ -4,7 +4,7 @@
 import { trimText } from "../core/text";
 import { HOSTED_SYNC_HOST, PRIVATE_NETWORK_DOMAIN } from "./syncHosts";
 
-const EXAMPLE_PRIVATE_URL = `https://tallyfern.your-tailnet.${PRIVATE_NETWORK_DOMAIN}`;
+export const EXAMPLE_PRIVATE_URL = `https://tallyfern.your-tailnet.${PRIVATE_NETWORK_DOMAIN}`;
 
 export const FULL_URL_MESSAGE = `Enter the full server URL, for example ${EXAMPLE_PRIVATE_URL}`;
 export const HTTPS_ONLY_MESSAGE = "Use an https:// URL (http is only allowed for localhost)";

@@ -13,8 +13,7 @@ import {
   UpcomingIcon,
 } from "../controls/icons";
 import { ProjectTree } from "../projects/ProjectTree";
-import type { ConfirmRequest } from "../tasks/TaskListView";
-import type { ViewCounts } from "../tasks/viewContent";
+import type { ViewCounts } from "./viewContent";
 import { DRAG_REGION } from "./dragRegion";
 import type { View } from "./navigation";
 
@@ -27,7 +26,7 @@ export interface SidebarProps {
   counts: ViewCounts;
   onGo: (view: View) => void;
   onAddTask: () => void;
-  onConfirm: (request: ConfirmRequest) => void;
+  onOpenSettings: () => void;
 }
 
 function NavItem({
@@ -64,7 +63,7 @@ export function Sidebar({
   counts,
   onGo,
   onAddTask,
-  onConfirm,
+  onOpenSettings,
 }: SidebarProps) {
   const store = useTodoStore();
   return (
@@ -109,12 +108,10 @@ export function Sidebar({
           state={state}
           currentProjectId={effective.kind === "project" ? effective.id : null}
           onOpenProject={(id) => onGo({ kind: "project", id })}
-          onConfirm={onConfirm}
         />
       </div>
       <div className="sidebar-footer">
-        {/* The settings dialog comes with themes and sync settings; until then this opens nothing. */}
-        <button type="button" className="footer-button">
+        <button type="button" className="footer-button" onClick={onOpenSettings}>
           <SettingsIcon size={16} />
           Settings
         </button>

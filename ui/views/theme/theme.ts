@@ -1,7 +1,7 @@
 // Light/dark mode and colour scheme, applied to the root element before the
 // first render and again whenever the system's appearance changes.
 import { STORAGE_KEYS } from "../controls/storageKeys";
-import { readText } from "../controls/preferences";
+import { readText, writeText } from "../controls/preferences";
 import {
   SCHEME_IDS,
   SCHEME_PROPERTIES,
@@ -12,9 +12,21 @@ import {
 
 export type ThemeMode = "system" | "light" | "dark";
 
-const DARK_QUERY = "(prefers-color-scheme: dark)";
+export const DARK_QUERY = "(prefers-color-scheme: dark)";
 
 let current: { mode: ThemeMode; scheme: SchemeId } = { mode: "system", scheme: "ember" };
+
+/** The pair applied last. */
+export function currentTheme(): { mode: ThemeMode; scheme: SchemeId } {
+  return current;
+}
+
+/** Stores the pair as the device's choice and applies it. */
+export function chooseTheme(mode: ThemeMode, scheme: SchemeId): void {
+  writeText(STORAGE_KEYS.theme, mode);
+  writeText(STORAGE_KEYS.scheme, scheme);
+  applyTheme(mode, scheme);
+}
 
 export function readThemeMode(): ThemeMode {
   const stored = readText(STORAGE_KEYS.theme);
@@ -26,7 +38,7 @@ export function readScheme(): SchemeId {
   return SCHEME_IDS.find((id) => id === stored) ?? "ember";
 }
 
-function systemIsDark(): boolean {
+export function systemIsDark(): boolean {
   return typeof matchMedia === "function" && matchMedia(DARK_QUERY).matches;
 }
 
