@@ -1,0 +1,170 @@
+// The block editor of a page, loaded as a chunk of its own the first time a
+// page opens. It hands its document to the page's session and takes stored
+// documents from it.
+import "@blocknote/mantine/style.css";
+import { filterSuggestionItems } from "@blocknote/core";
+import { SyntaxHighlightingExtension } from "@blocknote/core/extensions";
+import { BlockNoteView } from "@blocknote/mantine";
+import {
+  DeleteLinkButton,
+  EditLinkButton,
+  getDefaultReactSlashMenuItems,
+  LinkToolbar,
+  LinkToolbarController,
+  SuggestionMenuController,
+  useComponentsContext,
+  useCreateBlockNote,
+  type LinkToolbarProps,
+} from "@blocknote/react";
+import { useEffect, useRef, useSyncExternalStore } from "react";
+import { useTodoStore } from "../../app/useTodoStore";
+import { writePageDocument, type PageBlock } from "../../domain/pageDocument";
+import { isPageDead } from "../../domain/pageHierarchy";
+import { ArrowRightIcon } from "../controls/icons";
+import { useLinkOpener } from "../links/linkOpenerContext";
+import { isValidLinkTarget } from "../links/linkValidity";
+import { readPageUrl } from "../links/pageUrl";
+import { codeHighlighter } from "./highlighter";
+import { LanguageMenuHost } from "./LanguageMenu";
+import { closeLanguageMenu } from "./languageMenuState";
+import { pageSchema } from "./pageSchema";
+import type { PageSession } from "./pageSession";
+import { useEditorTheme } from "./useEditorTheme";
+
+type PartialBlock = typeof pageSchema.PartialBlock;
+
+export interface PageEditorProps {
+  session: PageSession;
+  blocks: readonly PageBlock[];
+  /** Each change moves the cursor to the start of the first block. */
+  focusRequest: number;
+}
+
+export default function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
+  const { state } = useTodoStore();
+  const stateRef = useRef(state);
+  useEffect(() => {
+    stateRef.current = state;
+  });
+  const theme = useEditorTheme();
+  const mode = useSyncExternalStore(session.subscribe, () => session.mode);
+  const applying = useRef(false);
+  const area = useRef<HTMLDivElement>(null);
+
+  const editor = useCreateBlockNote({
+    schema: pageSchema,
+    initialContent: blocks.length > 0 ? (blocks as unknown as PartialBlock[]) : undefined,
+    extensions: [SyntaxHighlightingExtension({ createHighlighter: codeHighlighter })],
+    // Clicks on links are the frame's to open, for the whole document.
+    links: { isValidLink: isValidLinkTarget, onClick: () => false },
+    pasteHandler: ({ event, editor, defaultPasteHandler }) => {
+      const text = event.clipboardData?.getData("text/plain").trim() ?? "";
+      const pageId = readPageUrl(text);
+      if (!editor.isEditable || pageId === null) return defaultPasteHandler();
+      if (editor.getSelectedText() !== "") editor.createLink(text);
+      else {
+        const now = stateRef.current;
+        const page = now.pages.get(pageId);
+        const title = page && !isPageDead(now, pageId) ? page.title.trim() || "Untitled" : text;
+        editor.insertInlineContent([{ type: "link", href: text, content: title }]);
+      }
+      return true;
+    },
+  });
+
+  useEffect(() => {
+    const detach = session.attachEditor({
+      serialize: () => writePageDocument(editor.document),
+      replace: (stored) => {
+        applying.current = true;
+        try {
+          const next =
+            stored.length > 0
+              ? (stored as unknown as PartialBlock[])
+              : [{ type: "paragraph" as const }];
+          editor.replaceBlocks(editor.document, next);
+        } finally {
+          applying.current = false;
+        }
+      },
+      lock: () => {
+        editor.isEditable = false;
+        closeLanguageMenu();
+        for (const button of area.current?.querySelectorAll<HTMLButtonElement>(".code-language") ??
+          []) {
+          button.disabled = true;
+        }
+      },
+    });
+    const stopListening = editor.onChange(() => {
+      if (!applying.current) session.editContent();
+    });
+    // Stored content may have changed while the editor was loading.
+    session.reconcile();
+    return () => {
+      stopListening();
+      detach();
+    };
+  }, [editor, session]);
+
+  useEffect(() => {
+    if (focusRequest === 0 || !editor.isEditable) return;
+    const first = editor.document[0];
+    if (first) editor.setTextCursorPosition(first, "start");
+    editor.focus();
+  }, [editor, focusRequest]);
+
+  return (
+    <div
+      ref={area}
+      className="page-editor"
+      data-no-shortcuts=""
+      onBlur={(event) => {
+        if (!area.current?.contains(event.relatedTarget as Node | null)) session.flushContent();
+      }}
+    >
+      <BlockNoteView
+        editor={editor}
+        theme={theme}
+        editable={mode === "editable"}
+        slashMenu={false}
+        emojiPicker={false}
+        linkToolbar={false}
+      >
+        <SuggestionMenuController
+          triggerCharacter="/"
+          getItems={async (query) =>
+            filterSuggestionItems(
+              getDefaultReactSlashMenuItems(editor).filter(
+                (item) => item.title !== editor.dictionary.slash_menu.emoji.title,
+              ),
+              query,
+            )
+          }
+        />
+        <LinkToolbarController linkToolbar={PageLinkToolbar} />
+      </BlockNoteView>
+      <LanguageMenuHost />
+    </div>
+  );
+}
+
+function PageLinkToolbar(props: LinkToolbarProps) {
+  const Components = useComponentsContext();
+  const openLink = useLinkOpener();
+  if (!Components) return null;
+  return (
+    <LinkToolbar {...props}>
+      <EditLinkButton {...props} />
+      <Components.LinkToolbar.Button
+        className="bn-button"
+        mainTooltip="Open link"
+        label="Open link"
+        isSelected={false}
+        onClick={() => openLink(props.url)}
+        icon={<ArrowRightIcon size={16} />}
+      />
+      <DeleteLinkButton {...props} />
+    </LinkToolbar>
+  );
+}

@@ -1,0 +1,337 @@
+// One page: its icon, title, the places it shows in, its content in the block
+// editor (loaded on first use), and its sub-pages.
+import {
+  Component,
+  lazy,
+  Suspense,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type ReactNode,
+} from "react";
+import { useTodoStore } from "../../app/useTodoStore";
+import type { State } from "../../domain/entities";
+import { openPageDocument } from "../../domain/pageDocument";
+import {
+  childPages,
+  isPageDead,
+  linkedProjectsOfPage,
+  MAX_PAGE_DEPTH,
+  pagePath,
+} from "../../domain/pageHierarchy";
+import { CloseIcon, HashIcon, LinkIcon, PlusIcon } from "../controls/icons";
+import { register, trackSave } from "../controls/pageSaves";
+import { copyLink } from "../links/clipboard";
+import { markColours, markStyle } from "../projects/projectMark";
+import { IconPicker } from "./IconPicker";
+import { PageSession, SAVE_STATUS_TEXT } from "./pageSession";
+import "./pages.css";
+
+const PageEditor = lazy(() => import("./PageEditor"));
+
+export const NEWER_NOTICE =
+  "This page was saved by a newer version of Tallyfern. Update the app to edit it.";
+const UNREADABLE_NOTICE =
+  "This page's content could not be read on this device, so it is not shown and nothing will be saved over it.";
+const EDITOR_FAILED_NOTICE =
+  "This page could not be opened in the editor. Its content is left unchanged.";
+const TITLE_MAX = 200;
+
+export interface PageViewProps {
+  pageId: string;
+  /** Focus and select the title when the view opens (a page just created). */
+  autoFocusTitle?: boolean;
+  /** Each larger value opens the icon picker once. */
+  iconRequest?: number;
+  onOpenPage?: (pageId: string) => void;
+  onAddSubPage?: (pageId: string) => void;
+  /** A project id, or null for the pages of no project. */
+  onOpenPlace?: (projectId: string | null) => void;
+  /** Link the root page into another project. */
+  onLink?: (rootPageId: string) => void;
+}
+
+/** One view per page: a different page id starts afresh. */
+export function PageView(props: PageViewProps) {
+  return <PageViewOfOne key={props.pageId} {...props} />;
+}
+
+function isLive(state: State, id: string): boolean {
+  return state.pages.has(id) && !isPageDead(state, id);
+}
+
+function PageViewOfOne(props: PageViewProps) {
+  const { pageId, autoFocusTitle = false, iconRequest = 0 } = props;
+  const store = useTodoStore();
+  const { state, notify, updatePage } = store;
+  const page = state.pages.get(pageId);
+  const live = isLive(state, pageId);
+
+  const [session] = useState(
+    () =>
+      new PageSession(page, {
+        updatePage: (patch, options) => updatePage(pageId, patch, options),
+        trackSave,
+      }),
+  );
+  useEffect(() => session.observe(page, live), [session, page, live]);
+  const status = useSyncExternalStore(session.subscribe, () => session.status);
+  const mode = useSyncExternalStore(session.subscribe, () => session.mode);
+  const [initial] = useState(() => openPageDocument(page?.content ?? ""));
+
+  useEffect(() => {
+    const unregister = register({
+      flush: () => session.flush(),
+      failed: () => session.failed,
+      discard: () => session.discard(),
+    });
+    const flush = () => session.flush();
+    const onHidden = () => {
+      if (document.visibilityState === "hidden") flush();
+    };
+    window.addEventListener("beforeunload", flush);
+    window.addEventListener("blur", flush);
+    document.addEventListener("visibilitychange", onHidden);
+    return () => {
+      window.removeEventListener("beforeunload", flush);
+      window.removeEventListener("blur", flush);
+      document.removeEventListener("visibilitychange", onHidden);
+      unregister();
+      session.close();
+    };
+  }, [session]);
+
+  // The field shows the stored title unless typing is waiting to be saved.
+  const storedTitle = page?.title ?? "";
+  const [title, setTitle] = useState(storedTitle);
+  const [seenTitle, setSeenTitle] = useState(storedTitle);
+  if (storedTitle !== seenTitle) {
+    setSeenTitle(storedTitle);
+    if (!session.titleDirty) setTitle(storedTitle);
+  }
+  const titleRef = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (!autoFocusTitle) return;
+    titleRef.current?.focus();
+    titleRef.current?.select();
+  }, [autoFocusTitle]);
+  const [focusEditor, setFocusEditor] = useState(0);
+
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const seenRequest = useRef(iconRequest);
+  useEffect(() => {
+    if (iconRequest <= seenRequest.current) return;
+    seenRequest.current = iconRequest;
+    setPickerOpen(true);
+  }, [iconRequest]);
+  const iconButton = useRef<HTMLButtonElement>(null);
+
+  const path = useMemo(() => pagePath(state, pageId), [state, pageId]);
+  const children = useMemo(() => childPages(state, pageId), [state, pageId]);
+  if (!page) return null;
+  const root = path[0] ?? page;
+  const linked = linkedProjectsOfPage(state, root.id);
+  const isRoot = root.id === page.id;
+  const home = root.projectId === null ? undefined : state.projects.get(root.projectId);
+
+  return (
+    <article className="page-view" aria-label={page.title === "" ? "Untitled" : page.title}>
+      <div className="page-head" data-no-shortcuts="">
+        <div className="page-icon-anchor">
+          <button
+            ref={iconButton}
+            type="button"
+            className="page-icon-button"
+            aria-label={page.icon ? `Change icon (${page.icon})` : "Add icon"}
+            title={page.icon ? "Change icon" : "Add icon"}
+            aria-expanded={pickerOpen}
+            onClick={() => setPickerOpen((open) => !open)}
+          >
+            {page.icon ?? <SmileyIcon />}
+          </button>
+          {pickerOpen && (
+            <IconPicker
+              current={page.icon}
+              anchor={iconButton}
+              onPick={(icon) => {
+                setPickerOpen(false);
+                iconButton.current?.focus();
+                session.setIcon(icon);
+              }}
+              onClose={(refocus) => {
+                setPickerOpen(false);
+                if (refocus) iconButton.current?.focus();
+              }}
+            />
+          )}
+        </div>
+        <input
+          ref={titleRef}
+          className="page-title"
+          value={title}
+          placeholder="Untitled"
+          aria-label="Page title"
+          maxLength={TITLE_MAX}
+          spellCheck={false}
+          onChange={(event) => {
+            setTitle(event.target.value);
+            session.editTitle(event.target.value);
+          }}
+          onBlur={() => session.flushTitle()}
+          onKeyDown={(event) => {
+            if (event.key === "Enter" || (event.key === "ArrowDown" && !event.shiftKey)) {
+              event.preventDefault();
+              session.flushTitle();
+              setFocusEditor((count) => count + 1);
+            }
+          }}
+        />
+        <span className="page-save-status" role="status" aria-live="polite" data-status={status}>
+          {SAVE_STATUS_TEXT[status]}
+        </span>
+        <button
+          type="button"
+          className="page-copy-link"
+          title="Copy a link to this page"
+          onClick={() => void copyLink(page.id, notify)}
+        >
+          <LinkIcon size={16} />
+          Copy link
+        </button>
+      </div>
+
+      <div className="page-places" role="group" aria-label="Where this page shows">
+        <button
+          type="button"
+          className="page-place"
+          title={home ? `Home: ${home.name}` : "Home: Pages"}
+          onClick={() => props.onOpenPlace?.(home?.id ?? null)}
+        >
+          {home ? (
+            <>
+              <HashIcon size={14} className="mark" style={markStyle(markColours(home))} />
+              {home.name}
+            </>
+          ) : (
+            "Pages"
+          )}
+        </button>
+        {linked.map((projectId) => {
+          const project = state.projects.get(projectId);
+          if (!project) return null;
+          return (
+            <span key={projectId} className="page-place linked">
+              <button
+                type="button"
+                className="page-place-open"
+                title={`Linked in ${project.name}`}
+                onClick={() => props.onOpenPlace?.(projectId)}
+              >
+                <HashIcon size={14} className="mark" style={markStyle(markColours(project))} />
+                {project.name}
+              </button>
+              {isRoot && (
+                <button
+                  type="button"
+                  className="page-place-unlink"
+                  aria-label={`Unlink from ${project.name}`}
+                  title={`Unlink from ${project.name}`}
+                  onClick={() => void store.unlinkPage(root.id, projectId)}
+                >
+                  <CloseIcon size={12} />
+                </button>
+              )}
+            </span>
+          );
+        })}
+        {isRoot && (
+          <button type="button" className="page-place-link" onClick={() => props.onLink?.(page.id)}>
+            <PlusIcon size={14} />
+            Link
+          </button>
+        )}
+      </div>
+
+      <div className="page-content">
+        {initial.kind === "unreadable" ? (
+          <p className="page-notice">{UNREADABLE_NOTICE}</p>
+        ) : initial.kind === "newer" ? (
+          <p className="page-notice">{NEWER_NOTICE}</p>
+        ) : (
+          <>
+            {mode === "read-only" && <p className="page-notice">{NEWER_NOTICE}</p>}
+            <EditorGuard>
+              <Suspense fallback={<div className="page-editor-loading" />}>
+                <PageEditor session={session} blocks={initial.blocks} focusRequest={focusEditor} />
+              </Suspense>
+            </EditorGuard>
+          </>
+        )}
+      </div>
+
+      <section className="page-subpages" aria-label="Sub-pages">
+        {children.length > 0 && <h2 className="page-subpages-title">Sub-pages</h2>}
+        {children.map((child) => (
+          <button
+            key={child.id}
+            type="button"
+            className="page-subpage"
+            onClick={() => props.onOpenPage?.(child.id)}
+          >
+            <span className="page-subpage-icon">{child.icon ?? "📄"}</span>
+            {child.title === "" ? "Untitled" : child.title}
+          </button>
+        ))}
+        {path.length < MAX_PAGE_DEPTH && (
+          <button
+            type="button"
+            className="page-add-subpage"
+            onClick={() => props.onAddSubPage?.(page.id)}
+          >
+            <PlusIcon size={14} />
+            Add sub-page
+          </button>
+        )}
+      </section>
+    </article>
+  );
+}
+
+function SmileyIcon() {
+  return (
+    <svg
+      className="icon"
+      width={22}
+      height={22}
+      viewBox="0 0 24 24"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth={1.6}
+      strokeLinecap="round"
+      aria-hidden="true"
+      focusable="false"
+    >
+      <circle cx="12" cy="12" r="9" />
+      <path d="M8.5 14.5c.9 1.2 2.1 1.8 3.5 1.8s2.6-.6 3.5-1.8" />
+      <path d="M9 9.5h.01M15 9.5h.01" strokeWidth={2.4} />
+    </svg>
+  );
+}
+
+class EditorGuard extends Component<{ children: ReactNode }, { failed: boolean }> {
+  override state = { failed: false };
+
+  static getDerivedStateFromError(): { failed: boolean } {
+    return { failed: true };
+  }
+
+  override render() {
+    return this.state.failed ? (
+      <p className="page-notice">{EDITOR_FAILED_NOTICE}</p>
+    ) : (
+      this.props.children
+    );
+  }
+}

@@ -1,0 +1,239 @@
+// The saving side of one open page: title and content written after a pause,
+// the saves in flight and the status they add up to, and what happens when
+// the stored content changes under the editor (a sync, another view).
+import type { Page } from "../../domain/entities";
+import { isValidPageContent } from "../../domain/pageContent";
+import { openPageDocument, samePageContent, type PageBlock } from "../../domain/pageDocument";
+import type { PagePatch } from "../../domain/pageOperations";
+import type { UpdatePageOptions } from "../../app/todoStore";
+import { Debouncer } from "./debouncer";
+
+export const SAVE_DELAY_MS = 1500;
+
+export type SaveStatus = "idle" | "saving" | "saved" | "error" | "too-large";
+
+export const SAVE_STATUS_TEXT: Record<SaveStatus, string> = {
+  idle: "",
+  saving: "Saving…",
+  saved: "Saved",
+  error: "Not saved",
+  "too-large": "This page is too large to save. Split it into sub-pages.",
+};
+
+/** What the session needs from the editor while it is mounted. */
+export interface ContentEditor {
+  /** The document as the page stores it. */
+  serialize(): string;
+  /** Replaces the whole document; the change is not an edit. */
+  replace(blocks: readonly PageBlock[]): void;
+  lock(): void;
+}
+
+export interface PageSessionDeps {
+  updatePage(patch: PagePatch, options?: UpdatePageOptions): Promise<boolean>;
+  trackSave<T>(save: Promise<T>): Promise<T>;
+  /** Keeps edits that a newer stored document would otherwise drop. */
+  keepEdits?(content: string): void;
+}
+
+export type ContentMode = "unreadable" | "newer" | "editable" | "read-only";
+
+type Failure = "error" | "too-large";
+
+const TOO_LARGE_MESSAGE = /too large|content is at most|exceeds/i;
+
+export class PageSession {
+  readonly #deps: PageSessionDeps;
+  readonly #listeners = new Set<() => void>();
+  readonly #titleSaves: Debouncer;
+  readonly #contentSaves: Debouncer;
+  #status: SaveStatus = "idle";
+  #mode: ContentMode;
+  #editor: ContentEditor | null = null;
+  #latestTitle: string;
+  #titleDirty = false;
+  #contentDirty = false;
+  /** The content the editor shows as stored, for telling a real change apart. */
+  #loaded: string;
+  #failure: Failure | null = null;
+  #inFlight = 0;
+  #mounted = true;
+  #page: Page | undefined;
+  #live = false;
+
+  constructor(page: Page | undefined, deps: PageSessionDeps, delayMs = SAVE_DELAY_MS) {
+    this.#deps = deps;
+    this.#page = page;
+    this.#latestTitle = page?.title ?? "";
+    this.#loaded = page?.content ?? "";
+    const opened = openPageDocument(this.#loaded);
+    this.#mode = opened.kind;
+    this.#titleSaves = new Debouncer(() => this.#saveTitle(), delayMs);
+    this.#contentSaves = new Debouncer(() => this.#saveContent(), delayMs);
+  }
+
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.#listeners.add(listener);
+    return () => this.#listeners.delete(listener);
+  };
+
+  get status(): SaveStatus {
+    return this.#status;
+  }
+
+  get mode(): ContentMode {
+    return this.#mode;
+  }
+
+  get editable(): boolean {
+    return this.#mode === "editable" && this.#editor !== null;
+  }
+
+  /** Failed saves keep their edits until the user gives them up. */
+  get failed(): boolean {
+    return this.editable && this.#failure !== null;
+  }
+
+  attachEditor(editor: ContentEditor): () => void {
+    this.#editor = editor;
+    return () => {
+      if (this.#editor === editor) this.#editor = null;
+    };
+  }
+
+  /** The page as stored now, and whether it still exists and is not dead. */
+  observe(page: Page | undefined, live: boolean): void {
+    const contentChanged = page?.content !== this.#page?.content;
+    this.#page = page;
+    this.#live = live;
+    if (!this.#titleDirty) this.#latestTitle = page?.title ?? "";
+    if (contentChanged) this.reconcile();
+  }
+
+  /** Typed but not saved yet: the field keeps the typing over a stored title. */
+  get titleDirty(): boolean {
+    return this.#titleDirty;
+  }
+
+  editTitle(title: string): void {
+    this.#latestTitle = title;
+    this.#titleDirty = true;
+    this.#titleSaves.schedule();
+  }
+
+  flushTitle(): void {
+    this.#titleSaves.flush();
+  }
+
+  editContent(): void {
+    this.#contentDirty = true;
+    this.#contentSaves.schedule();
+  }
+
+  flushContent(): void {
+    this.#contentSaves.flush();
+  }
+
+  flush(): void {
+    this.#titleSaves.flush();
+    this.#contentSaves.flush();
+  }
+
+  discard(): void {
+    this.#contentSaves.cancel();
+    this.#contentDirty = false;
+    this.#failure = null;
+  }
+
+  setIcon(icon: string | null): void {
+    this.#track(this.#deps.updatePage({ icon }), () => undefined);
+  }
+
+  /** Run when the stored content changes and after each settled save. */
+  reconcile(): void {
+    if (this.#mode !== "editable" || this.#editor === null) return;
+    const stored = this.#page?.content ?? "";
+    if (samePageContent(stored, this.#loaded)) return;
+    const opened = openPageDocument(stored);
+    if (opened.kind !== "editable") {
+      const unsaved = this.#contentDirty || this.#contentSaves.pending;
+      const edits = unsaved ? this.#editor.serialize() : null;
+      this.#contentSaves.cancel();
+      this.#contentDirty = false;
+      this.#mode = "read-only";
+      this.#editor.lock();
+      this.#emit();
+      if (edits !== null) this.#deps.keepEdits?.(edits);
+      return;
+    }
+    if (this.#contentDirty || this.#contentSaves.pending || this.#inFlight > 0) return;
+    this.#editor.replace(opened.blocks);
+    this.#loaded = stored;
+  }
+
+  close(): void {
+    this.flush();
+    this.#mounted = false;
+    this.#listeners.clear();
+  }
+
+  #saveTitle(): void {
+    if (!this.#titleDirty || !this.#live) return;
+    this.#titleDirty = false;
+    const title = this.#latestTitle;
+    if (title === this.#page?.title) return;
+    this.#track(this.#deps.updatePage({ title }), () => undefined);
+  }
+
+  #saveContent(): void {
+    const editor = this.#editor;
+    if (!this.#contentDirty || !this.editable || editor === null || !this.#live) return;
+    const content = editor.serialize();
+    if (!isValidPageContent(content)) {
+      this.#failure = "too-large";
+      if (this.#inFlight === 0) this.#setStatus("too-large");
+      return;
+    }
+    this.#contentDirty = false;
+    const stored = this.#page?.content ?? "";
+    if (samePageContent(content, stored)) {
+      this.#loaded = stored;
+      this.#failure = null;
+      if (this.#status === "too-large" || this.#status === "error") this.#setStatus("idle");
+      return;
+    }
+    this.#loaded = content;
+    const onError = (message: string) => {
+      const kind: Failure =
+        !isValidPageContent(content) || TOO_LARGE_MESSAGE.test(message) ? "too-large" : "error";
+      this.#failure = kind;
+      return kind === "too-large";
+    };
+    this.#track(this.#deps.updatePage({ content }, { onError }), (saved) => {
+      if (saved) this.#failure = null;
+      else this.#contentDirty = true;
+    });
+  }
+
+  #track(save: Promise<boolean>, followUp: (saved: boolean) => void): void {
+    this.#inFlight += 1;
+    this.#setStatus("saving");
+    void this.#deps.trackSave(save).then((saved) => {
+      followUp(saved);
+      this.#inFlight -= 1;
+      if (!this.#mounted || this.#inFlight > 0) return;
+      this.#setStatus(this.#failure ?? (saved ? "saved" : "error"));
+      this.reconcile();
+    });
+  }
+
+  #setStatus(status: SaveStatus): void {
+    if (status === this.#status) return;
+    this.#status = status;
+    this.#emit();
+  }
+
+  #emit(): void {
+    for (const listener of this.#listeners) listener();
+  }
+}
