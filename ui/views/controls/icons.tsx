@@ -210,3 +210,9 @@ export const StarIcon = (p: IconProps) => (
     <path d="M12 4l2.4 4.9 5.4.8-3.9 3.8.9 5.4L12 16.3l-4.8 2.6.9-5.4L4.2 9.7l5.4-.8z" />
   </Icon>
 );
+
+export const NotesIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M5 6h14M5 10h14M5 14h9M5 18h6" />
+  </Icon>
+);

@@ -3,6 +3,7 @@ import { memo } from "react";
 import type { DateKey } from "../../dates/types";
 import type { Task } from "../../domain/entities";
 import { CheckIcon } from "../controls/icons";
+import { DescriptionPreview } from "../description/DescriptionPreview";
 import type { RowTag } from "./rowTags";
 import { completedLabel } from "./taskMeta";
 import { TaskMetaLine } from "./TaskMetaLine";
@@ -55,6 +56,7 @@ export const CompletedRow = memo(function CompletedRow({
       </button>
       <div className="task-body">
         <div className="task-title">{task.title}</div>
+        {task.description !== "" && <DescriptionPreview description={task.description} />}
         <TaskMetaLine due={task.due} today={today} muted {...tag} />
       </div>
       {completed !== null && <span className="completed-at">{completed}</span>}

@@ -1,6 +1,6 @@
 // The card above the Inbox and a project's tasks: a line typed in plain words
 // plus chips that pin the date, priority and project.
-import type { RefObject } from "react";
+import { useState, type RefObject } from "react";
 import { dueLabel } from "../../dates";
 import type { DateKey } from "../../dates/types";
 import type { State } from "../../domain/entities";
@@ -13,8 +13,11 @@ import {
   FlagIcon,
   HashIcon,
   InboxIcon,
+  NotesIcon,
   PlusIcon,
 } from "../controls/icons";
+import { LazyDescriptionEditor } from "../description/LazyDescriptionEditor";
+import { useLinkOpener } from "../links/linkOpenerContext";
 import { ChipMenu, type ChipMenuItem } from "../pickers/ChipMenu";
 import { DatePicker } from "../pickers/DatePicker";
 import { markColours, markStyle } from "../projects/projectMark";
@@ -31,6 +34,8 @@ export interface QuickAddCardProps {
 }
 
 const PRIORITIES = [1, 2, 3] as const;
+const DESCRIPTION_LIMIT = 5000;
+const COUNTER_FROM = 4500;
 
 export function QuickAddCard({
   entry,
@@ -41,7 +46,12 @@ export function QuickAddCard({
   inputRef,
 }: QuickAddCardProps) {
   const store = useTodoStore();
+  const openLink = useLinkOpener();
+  const [editorFailed, setEditorFailed] = useState(false);
   const blank = entry.text.trim() === "";
+  const withDescription = entry.descriptionOpen && !editorFailed;
+  const descriptionLength = entry.description.length;
+  const overLimit = withDescription && descriptionLength > DESCRIPTION_LIMIT;
   const refocus = () => inputRef.current?.focus();
   const clear = () => {
     onEntryChange(() => EMPTY_ENTRY);
@@ -49,13 +59,14 @@ export function QuickAddCard({
   };
 
   const submit = async () => {
-    if (blank) return;
+    if (blank || overLimit) return;
     const added = await store.quickAdd(
       entry.text,
       viewProjectId,
       null,
       entry.due,
       entryOverrides(entry, state),
+      withDescription ? entry.description : undefined,
     );
     // Typing that went on while the task was being added is kept.
     if (added) onEntryChange((now) => (now === entry ? EMPTY_ENTRY : now));
@@ -128,7 +139,48 @@ export function QuickAddCard({
           }
         }}
       />
+      {entry.descriptionOpen && (
+        <div className="qa-description">
+          <LazyDescriptionEditor
+            initial={entry.description}
+            placeholder="Description"
+            ariaLabel="Description"
+            loading={<div className="qa-desc-loading">{entry.description}</div>}
+            failed={
+              <p className="qa-desc-failed">
+                The description editor could not be loaded. The task is added without a description.
+              </p>
+            }
+            onFailed={() => setEditorFailed(true)}
+            onReady={(handle) => handle.focus()}
+            onChange={(description) => onEntryChange((was) => ({ ...was, description }))}
+            onOpenLink={(href) => void openLink(href)}
+            onSubmit={() => void submit()}
+          />
+          {descriptionLength >= COUNTER_FROM && (
+            <span className={overLimit ? "char-count over" : "char-count"} aria-live="polite">
+              {descriptionLength}/{DESCRIPTION_LIMIT}
+            </span>
+          )}
+        </div>
+      )}
       <div className="qa-controls">
+        <button
+          type="button"
+          className={entry.descriptionOpen ? "qa-chip open" : "qa-chip"}
+          title={entry.descriptionOpen ? "Remove description" : "Add description"}
+          aria-pressed={entry.descriptionOpen}
+          onClick={() => {
+            const open = !entry.descriptionOpen;
+            onEntryChange((was) => ({ ...was, descriptionOpen: open, description: "" }));
+            if (!open) refocus();
+          }}
+        >
+          <NotesIcon size={16} />
+          <span className="qa-chip-label">
+            {entry.descriptionOpen ? "Description" : "Add description"}
+          </span>
+        </button>
         <span className="qa-due">
           <DatePicker
             value={entry.due}
@@ -196,7 +248,7 @@ export function QuickAddCard({
           className="btn primary qa-add"
           aria-label="Add task"
           title="Add task (Enter)"
-          disabled={blank}
+          disabled={blank || overLimit}
         >
           <PlusIcon size={16} strokeWidth={2} />
           <span>Add</span>

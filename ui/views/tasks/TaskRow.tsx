@@ -4,6 +4,7 @@ import { memo, useEffect, useRef } from "react";
 import type { DateKey } from "../../dates/types";
 import type { Task } from "../../domain/entities";
 import { CheckIcon } from "../controls/icons";
+import { DescriptionPreview } from "../description/DescriptionPreview";
 import type { RowTag } from "./rowTags";
 import { TaskMetaLine } from "./TaskMetaLine";
 
@@ -39,6 +40,7 @@ export const TaskRow = memo(function TaskRow({
         "task",
         selected ? "selected" : "",
         task.due !== null || tag.tagName !== null ? "has-meta" : "",
+        task.description !== "" ? "has-preview" : "",
       ]
         .filter(Boolean)
         .join(" ")}
@@ -61,6 +63,7 @@ export const TaskRow = memo(function TaskRow({
       </button>
       <div className="task-body">
         <div className="task-title">{task.title}</div>
+        {task.description !== "" && <DescriptionPreview description={task.description} />}
         <TaskMetaLine due={task.due} today={today} muted={false} {...tag} />
       </div>
     </li>

@@ -51,7 +51,14 @@ function WindowedRows(props: TaskRowsProps) {
   const { tasks, firstIndex, selection, tagOf } = props;
   const listRef = useRef<HTMLUListElement>(null);
   const offsets = useMemo(
-    () => rowOffsets(tasks.map((task) => task.due !== null || tagOf(task).tagName !== null)),
+    () =>
+      rowOffsets(
+        tasks.map(
+          (task) =>
+            Number(task.due !== null || tagOf(task).tagName !== null) +
+            Number(task.description !== ""),
+        ),
+      ),
     [tasks, tagOf],
   );
   const [range, setRange] = useState({ start: 0, end: Math.min(tasks.length, 40) });

@@ -1,20 +1,23 @@
 // Long lists draw only the rows near the visible part of the main area. Their
-// rows have fixed heights (the stylesheet's "windowed" rows), one for rows
-// with a meta line and one for rows without, so offsets are plain sums.
+// rows have fixed heights (the stylesheet's "windowed" rows): a base height
+// and one more line each for a description preview and a meta line, so
+// offsets are plain sums.
 
 /** Lists shorter than this are drawn whole. */
 export const WINDOW_FROM = 300;
 export const ROW_HEIGHT = 40;
-export const ROW_WITH_META_HEIGHT = 59;
+/** What a description preview or a meta line adds to a row. */
+export const ROW_LINE_HEIGHT = 19;
+export const ROW_WITH_META_HEIGHT = ROW_HEIGHT + ROW_LINE_HEIGHT;
 /** Rows drawn beyond each edge of the visible part, in pixels. */
 const OVERSCAN = 800;
 
-/** offsets[i] is the top of row i; the last entry is the list's height. */
-export function rowOffsets(tall: readonly boolean[]): number[] {
-  const offsets = new Array<number>(tall.length + 1);
+/** offsets[i] is the top of row i, whose extra lines are lines[i]; the last entry is the list's height. */
+export function rowOffsets(lines: readonly number[]): number[] {
+  const offsets = new Array<number>(lines.length + 1);
   offsets[0] = 0;
-  for (let i = 0; i < tall.length; i++) {
-    offsets[i + 1] = offsets[i] + (tall[i] ? ROW_WITH_META_HEIGHT : ROW_HEIGHT);
+  for (let i = 0; i < lines.length; i++) {
+    offsets[i + 1] = offsets[i] + ROW_HEIGHT + lines[i] * ROW_LINE_HEIGHT;
   }
   return offsets;
 }

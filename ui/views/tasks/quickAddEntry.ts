@@ -10,6 +10,10 @@ export interface QuickAddEntry {
   priority: 1 | 2 | 3 | null;
   /** A project id, null for the Inbox, undefined when nothing was chosen. */
   projectId: string | null | undefined;
+  /** Whether the description editor is open; closing it empties the description. */
+  descriptionOpen: boolean;
+  /** Markdown, as the description editor last reported it. */
+  description: string;
 }
 
 export const EMPTY_ENTRY: QuickAddEntry = {
@@ -17,6 +21,8 @@ export const EMPTY_ENTRY: QuickAddEntry = {
   due: null,
   priority: null,
   projectId: undefined,
+  descriptionOpen: false,
+  description: "",
 };
 
 export function isActiveProject(state: State, id: string): boolean {
