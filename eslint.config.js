@@ -1,6 +1,29 @@
 import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
+import layerRules from "./scripts/lint/layers.js";
+
+// The interface's folders, top first: each imports only from the layers after
+// it, and never from a peer in its own layer.
+const UI_LAYERS = [
+  "assets",
+  "views/frame",
+  "views/notes",
+  ["views/settings", "views/editor", "views/pages", "views/today", "views/upcoming"],
+  "views/tasks",
+  "views/projects",
+  "views/description",
+  "views/pickers",
+  "views/keys",
+  "views/theme",
+  "views/links",
+  "views/controls",
+  "app",
+  "sync",
+  "domain",
+  "dates",
+  "core",
+];
 
 export default tseslint.config(
   { ignores: ["build/", "node_modules/"] },
@@ -16,6 +39,13 @@ export default tseslint.config(
         { argsIgnorePattern: "^_", ignoreRestSiblings: true },
       ],
     },
+  },
+  {
+    // Tests may reach any layer to put the real parts together.
+    files: ["ui/**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}"],
+    plugins: { tallyfern: layerRules },
+    rules: { "tallyfern/layers": ["warn", { root: "ui", layers: UI_LAYERS }] },
   },
   {
     files: ["**/*.test.{ts,tsx}", "tests/**/*.ts", "bench/**/*.ts"],

@@ -9,7 +9,7 @@ import { TodoProvider } from "../app/TodoProvider";
 import { AppFrame } from "../views/frame/AppFrame";
 import { registerCloseHook } from "../views/frame/closeHook";
 import { flushAll } from "../views/frame/pageSaves";
-import { detectPlatform } from "../views/frame/platform";
+import { detectPlatform } from "../core/platform";
 import {
   applySidebarWidth,
   clampSidebarWidth,

@@ -3,7 +3,7 @@
 
 import type { ChangeLog } from "../core/changeLog";
 import type { HostInvoker } from "../core/hostInvoker";
-import type { Platform } from "../views/frame/platform";
+import type { Platform } from "../core/platform";
 import type { SyncConnection } from "./syncOnce";
 
 const SERVER_URL_KEY = "serverUrl";

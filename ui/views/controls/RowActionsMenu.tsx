@@ -2,7 +2,7 @@
 // the button) or by a right click (at the pointer).
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { placeRowMenu, type MenuAnchor, type Placement } from "../pickers/placement";
+import { placeRowMenu, type MenuAnchor, type Placement } from "./placement";
 import { cycleFocus, elementsOf } from "./focusables";
 import { useOverlay } from "./overlays";
 

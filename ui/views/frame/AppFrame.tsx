@@ -2,22 +2,24 @@
 // keeps the history, routes the window-level keys, shows the toast, and hands
 // the link opener to every view.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { Platform } from "../../core/platform";
 import { isPageDead } from "../../domain/pageHierarchy";
 import { useTodoStore } from "../../app/useTodoStore";
 import { ConfirmDialog } from "../controls/ConfirmDialog";
+import type { ConfirmRequest } from "../controls/confirmRequest";
 import { OverlayContext, OverlayRegistry } from "../controls/overlays";
 import { readFlag, writeFlag } from "../controls/preferences";
 import { STORAGE_KEYS } from "../controls/storageKeys";
 import { usePreferenceSet } from "../controls/usePreferenceSet";
+import { FRAME_KEY_ACTIONS, type FrameKeyTarget } from "../keys/frameKeys";
 import { KeyActionContext, KeyActionRegistry, matchKeyAction } from "../keys/keyActions";
 import { DRAGGING_CLASSES, isTyping } from "../keys/keyPress";
 import { interceptLinkClicks } from "../links/interceptLinkClicks";
 import { LinkOpenerContext, type LinkOpener } from "../links/linkOpenerContext";
 import { openLink } from "../links/openLink";
 import { EMPTY_ENTRY, type QuickAddEntry } from "../tasks/quickAddEntry";
-import type { ConfirmRequest } from "../tasks/TaskListView";
-import type { RowHandlers } from "../tasks/TaskRows";
-import { viewContent, viewCounts, type ListContent } from "../tasks/viewContent";
+import type { ListContent } from "../tasks/listContent";
+import type { RowHandlers } from "../tasks/rowHandlers";
 import { stepTextSize } from "../theme/textSize";
 import { MainView } from "./MainView";
 import {
@@ -32,8 +34,6 @@ import {
   type View,
 } from "./navigation";
 import { leave } from "./pageSaves";
-import type { Platform } from "./platform";
-import { FRAME_KEY_ACTIONS, type FrameKeyTarget } from "./shortcuts";
 import { Sidebar } from "./Sidebar";
 import { SidebarHandle } from "./SidebarHandle";
 import {
@@ -44,6 +44,7 @@ import {
 } from "./sidebarWidth";
 import { Toast } from "./Toast";
 import { TopBar } from "./TopBar";
+import { viewContent, viewCounts } from "./viewContent";
 
 /** The row the selection points at, kept inside the list. */
 function selectedRow({ content, selection }: { content: ListContent; selection: number }) {

@@ -2,7 +2,7 @@
 // destroy the window; on a Mac the host only hides it and the page keeps running.
 
 import { hostInvoker, insideHost, type HostInvoker } from "../../core/hostInvoker";
-import type { Platform } from "./platform";
+import type { Platform } from "../../core/platform";
 
 export const CLOSE_REQUESTED_EVENT = "tallyfern:close-requested";
 export const FLUSH_LIMIT_MS = 2000;

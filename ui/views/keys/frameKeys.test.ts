@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { shortcutFor, type KeyPress, type ShortcutContext } from "./shortcuts";
+import { shortcutFor, type ShortcutContext } from "./frameKeys";
+import type { KeyPress } from "./keyPress";
 
 const press = (key: string, extra: Partial<KeyPress> = {}): KeyPress => ({
   key,

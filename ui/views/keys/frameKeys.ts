@@ -1,19 +1,10 @@
 // The frame's own keys: closing what is open, text size, history, and the
 // list keys of the view that shows. Pure: the frame supplies what is open and
 // focused, and a target that carries each action out.
-import {
-  isBlocked,
-  isCommandKey,
-  isPlainKey,
-  type KeyContext,
-  type KeyPress,
-} from "../keys/keyPress";
-import { keyAction, matchKeyAction, type KeyAction } from "../keys/keyActions";
+import { isCommandKey, type Platform } from "../../core/platform";
 import type { TextSizeStep } from "../theme/textSize";
-import type { Platform } from "./platform";
-
-export type { KeyPress } from "../keys/keyPress";
-export { DRAGGING_CLASSES, isTyping } from "../keys/keyPress";
+import { keyAction, matchKeyAction, type KeyAction } from "./keyActions";
+import { isBlocked, isPlainKey, type KeyContext, type KeyPress } from "./keyPress";
 
 export interface ShortcutContext extends KeyContext {
   listLength: number;

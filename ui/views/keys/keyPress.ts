@@ -1,5 +1,5 @@
 // What every key action reads: the press itself and what the window has open.
-import type { Platform } from "../frame/platform";
+import type { Platform } from "../../core/platform";
 
 export interface KeyPress {
   key: string;
@@ -48,15 +48,6 @@ export function isPlainKey(press: KeyPress, context: KeyContext): boolean {
     !isBlocked(context) &&
     press.key !== "Escape"
   );
-}
-
-/** The platform's command modifier alone: Command on a Mac, Control elsewhere. */
-export function isCommandKey(
-  press: Pick<KeyPress, "metaKey" | "ctrlKey" | "altKey">,
-  platform: Platform,
-): boolean {
-  if (press.altKey) return false;
-  return platform === "mac" ? press.metaKey && !press.ctrlKey : press.ctrlKey && !press.metaKey;
 }
 
 /** Typing: a text control, an editable element, or anything inside "data-no-shortcuts". */

@@ -2,7 +2,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { cycleFocus, elementsOf } from "../controls/focusables";
-import { fullHeight, placeChipMenu, type Placement } from "./placement";
+import { fullHeight, placeChipMenu, type Placement } from "../controls/placement";
 import { usePickerButton } from "./usePickerButton";
 
 export interface ChipMenuItem {

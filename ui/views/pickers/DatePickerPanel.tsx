@@ -21,7 +21,7 @@ import {
 } from "../../dates";
 import type { DateKey, DueValue, QuickDateId } from "../../dates/types";
 import { ChevronLeftIcon, ChevronRightIcon } from "../controls/icons";
-import { fullHeight, placeDatePicker, type Placement } from "./placement";
+import { fullHeight, placeDatePicker, type Placement } from "../controls/placement";
 
 const WIDTH = 296;
 const WEEKDAYS = [

@@ -5,7 +5,7 @@ import { EmptyState } from "./EmptyState";
 import { KeyHint } from "./KeyHint";
 import { rowTagLookup } from "./rowTags";
 import { TaskRows } from "./TaskRows";
-import { clampedSelection, type ListViewProps } from "./viewContent";
+import { clampedSelection, type ListViewProps } from "./listContent";
 
 export function DueListView({
   content,

@@ -1,6 +1,6 @@
 // The line of keyboard hints that closes every task list, read from the
 // frame's key actions.
-import { frameKeyAction } from "../frame/shortcuts";
+import { frameKeyAction } from "../keys/frameKeys";
 
 const HINTED = ["focus-quick-add", "select", "edit", "complete", "close"].map(frameKeyAction);
 

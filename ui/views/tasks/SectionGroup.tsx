@@ -12,8 +12,9 @@ import {
 import { TreeToggle } from "../controls/TreeToggle";
 import { InlineAddField } from "./InlineAddField";
 import type { RowTag } from "./rowTags";
-import { TaskRows, type RowHandlers } from "./TaskRows";
-import type { SectionContent } from "./viewContent";
+import type { RowHandlers } from "./rowHandlers";
+import { TaskRows } from "./TaskRows";
+import type { SectionContent } from "./listContent";
 
 export interface SectionGroupProps {
   content: SectionContent;

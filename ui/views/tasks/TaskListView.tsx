@@ -2,6 +2,7 @@
 // unsectioned tasks, the sections, and the completed group.
 import { useMemo, useState, type RefObject } from "react";
 import { useTodoStore } from "../../app/useTodoStore";
+import type { ConfirmRequest } from "../controls/confirmRequest";
 import { PlusIcon } from "../controls/icons";
 import { CompletedGroup, COMPLETED_PAGE } from "./CompletedGroup";
 import { EmptyState } from "./EmptyState";
@@ -12,13 +13,7 @@ import type { QuickAddEntry } from "./quickAddEntry";
 import { rowTagLookup } from "./rowTags";
 import { SectionGroup } from "./SectionGroup";
 import { TaskRows } from "./TaskRows";
-import { clampedSelection, type ListViewProps } from "./viewContent";
-
-export interface ConfirmRequest {
-  message: string;
-  confirmLabel: string;
-  onConfirm: () => void;
-}
+import { clampedSelection, type ListViewProps } from "./listContent";
 
 export interface TaskListViewProps extends ListViewProps {
   /** Null for the Inbox. */

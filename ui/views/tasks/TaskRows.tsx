@@ -4,14 +4,9 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { DateKey } from "../../dates/types";
 import type { Task } from "../../domain/entities";
 import { rowOffsets, visibleRows, WINDOW_FROM } from "./listWindow";
+import type { RowHandlers } from "./rowHandlers";
 import type { RowTag } from "./rowTags";
 import { TaskRow } from "./TaskRow";
-
-export interface RowHandlers {
-  onSelect: (index: number) => void;
-  onOpen: (taskId: string) => void;
-  onComplete: (taskId: string) => void;
-}
 
 export interface TaskRowsProps {
   tasks: Task[];
