@@ -8,6 +8,8 @@ export interface OpenedDatabase {
   log: ChangeLog;
   clock: HlcClock;
   domain: DomainService;
+  /** Stored changes that could not be read when the database was opened; they stay stored. */
+  unreadable: number;
 }
 
 export interface OpenDatabaseOptions {
@@ -17,14 +19,52 @@ export interface OpenDatabaseOptions {
 }
 
 const NODE_ID_KEY = "nodeId";
+/** Where the node id was made: a digest of the installation the host names. */
+const NODE_HOME_KEY = "nodeHome";
 
-/** Made once per database and kept for ever: a full resync leaves it too. */
+async function digest(text: string): Promise<string> {
+  const bytes = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text));
+  return Array.from(new Uint8Array(bytes), (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+/** Null when the host cannot say: the stored node id is then kept as it is. */
+async function nodeHome(log: ChangeLog): Promise<string | null> {
+  try {
+    return await digest(await log.installation());
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Made once per database and installation, and kept for ever (a full resync leaves it
+ * too). A copy of the database opened on another machine or in another folder mints
+ * its own: two devices sharing a node id would stamp different edits alike and never
+ * converge.
+ */
 export async function readOrCreateNodeId(log: ChangeLog, newId: () => string): Promise<string> {
-  const stored = await log.getMeta(NODE_ID_KEY);
-  if (stored) return stored;
+  const [stored, storedHome, home] = await Promise.all([
+    log.getMeta(NODE_ID_KEY),
+    log.getMeta(NODE_HOME_KEY),
+    nodeHome(log),
+  ]);
+  if (stored && (home === null || storedHome === home)) return stored;
+  if (stored && storedHome === null) {
+    // Made before installations were told apart: this one takes it.
+    await log.setMeta(NODE_HOME_KEY, home);
+    return stored;
+  }
   const nodeId = newId();
+  // The id first: cut off before the home is written, the next start mints again.
   await log.setMeta(NODE_ID_KEY, nodeId);
+  if (home !== null) await log.setMeta(NODE_HOME_KEY, home);
   return nodeId;
+}
+
+export function unreadableMessage(count: number): string {
+  return count === 1
+    ? "1 stored change could not be read. It is left as it is; everything else is shown."
+    : `${count} stored changes could not be read. They are left as they are; everything else is shown.`;
 }
 
 export async function openDatabase({
@@ -36,5 +76,6 @@ export async function openDatabase({
   const nodeId = await readOrCreateNodeId(log, newId);
   const clock = createHlcClock(nodeId, () => now().getTime());
   await seedClockFromLog(clock, log);
-  return { log, clock, domain: new DomainService({ log, clock, newId, now }) };
+  const domain = new DomainService({ log, clock, newId, now });
+  return { log, clock, domain, unreadable: log.unreadable() };
 }

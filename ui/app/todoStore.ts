@@ -17,7 +17,7 @@ import type { TaskPatch } from "../domain/taskOperations";
 import { type ReminderScheduler, type SyncRunner, type SyncRunnerFactory } from "./collaborators";
 import { DayTimer } from "./dayTimer";
 import { hostReminderScheduler } from "./hostReminders";
-import { openDatabase, type OpenedDatabase } from "./openDatabase";
+import { openDatabase, unreadableMessage, type OpenedDatabase } from "./openDatabase";
 import { quickAddTask, type QuickAddOverrides } from "./quickAddTask";
 import { watchWindow } from "./windowEvents";
 
@@ -232,7 +232,11 @@ export class TodoStore {
     }
     this.#opened = opened;
     this.#update({ ready: true, log: opened.log });
-    void this.#sync.runNow(false);
+    const firstSync = this.#sync.runNow(false);
+    // Said once, after the first sync, whose outcome would otherwise replace it at once.
+    if (opened.unreadable > 0) {
+      void firstSync.then(() => this.#showMessage(unreadableMessage(opened.unreadable)));
+    }
   }
 
   async #reload(): Promise<void> {

@@ -68,6 +68,8 @@ export interface ChangeLog {
   resetSync(): Promise<void>;
   getMeta(key: string): Promise<string | null>;
   setMeta(key: string, value: string): Promise<void>;
+  /** Names this machine and the database's folder: a copy opened elsewhere names another. */
+  installation(): Promise<string>;
 }
 
 export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
@@ -191,5 +193,7 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
       writes.run(async () => {
         await transaction([putMeta(key, value)]);
       }),
+
+    installation: () => db.installationAsync(),
   };
 }

@@ -50,6 +50,11 @@ export class DatabaseClient {
     return this.transactions.run(() => this.call("db_transaction", { statements }));
   }
 
+  /** Text naming this machine and the folder that holds the database. */
+  installationAsync(): Promise<string> {
+    return this.call("installation_id");
+  }
+
   /** Begin, work, commit; on any failure roll back (silently) and re-raise the first error. */
   withTransactionAsync(work: () => Promise<unknown>): Promise<void> {
     return this.transactions.run(async () => {
