@@ -48,11 +48,13 @@ export async function readOrCreateNodeId(log: ChangeLog, newId: () => string): P
     log.getMeta(NODE_HOME_KEY),
     nodeHome(log),
   ]);
-  if (stored && (home === null || storedHome === home)) return stored;
-  if (stored && storedHome === null) {
-    // Made before installations were told apart: this one takes it.
-    await log.setMeta(NODE_HOME_KEY, home);
-    return stored;
+  if (stored) {
+    if (home === null || storedHome === home) return stored;
+    if (storedHome === null) {
+      // Made before installations were told apart: this one takes it.
+      await log.setMeta(NODE_HOME_KEY, home);
+      return stored;
+    }
   }
   const nodeId = newId();
   // The id first: cut off before the home is written, the next start mints again.
