@@ -121,7 +121,7 @@ describe("DomainService state cache", () => {
 
   it("passes a host failure through unchanged and keeps none of the batch", async () => {
     await domain.state();
-    failNext = { cmd: "db_commit", message: "SQL error: disk I/O error" };
+    failNext = { cmd: "db_transaction", message: "SQL error: disk I/O error" };
     await expect(newTask("lost")).rejects.toThrow(new Error("SQL error: disk I/O error"));
     await expect(log.all()).resolves.toEqual([]);
     expect(await titles()).toEqual([]);

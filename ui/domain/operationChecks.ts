@@ -2,6 +2,7 @@
 // Ids are shown as they were passed in.
 import { trimText } from "../core/text";
 import { isProjectColorKey } from "./colors";
+import { dueValueProblem } from "./dueValue";
 import type { Page, Project, Section, State, Task } from "./entities";
 import { TASK_DESCRIPTION_MAX } from "./entities";
 import { isPageDead } from "./pageHierarchy";
@@ -93,4 +94,11 @@ export function requireText(value: unknown, message: string): string {
   const text = typeof value === "string" ? trimText(value) : "";
   if (text === "") throw new Error(message);
   return text;
+}
+
+/** A due value the reader accepts; anything else would be written and then ignored. */
+export function checkDue<T>(due: T): T {
+  const problem = dueValueProblem(due);
+  if (problem !== null) throw new Error(problem);
+  return due;
 }

@@ -132,6 +132,11 @@ describe("addTask", () => {
     ],
     ["a deleted section", { projectId: "home", sectionId: "s-gone" }, "Unknown section: s-gone"],
     ["an unknown section", { projectId: "home", sectionId: "s?" }, "Unknown section: s?"],
+    [
+      "an end time before the start",
+      { due: { date: "2025-01-20", time: "10:00", endTime: "09:00", recurrence: null } },
+      "End time must be after the start time",
+    ],
   ])("refuses %s", async (_case, over, message) => {
     const input = { title: "x", projectId: null, priority: 4 as const, due: null, ...over };
     await expectRefused(() => f.domain.addTask(input as never), message);
@@ -226,18 +231,18 @@ describe("editTask", () => {
     ["a section of the current project", { sectionId: "s-home" }, [["sectionId", "s-home"]]],
     ["no section", { sectionId: null }, [["sectionId", null]]],
     [
-      "every field, in the fixed order, unvalidated project and due",
+      "every field, in the fixed order",
       {
         description: "  note ",
         due: { date: "2025-01-20", time: null, recurrence: null },
         priority: 1,
         sectionId: null,
-        projectId: "anything",
+        projectId: "work",
         title: " renamed ",
       },
       [
         ["title", "renamed"],
-        ["projectId", "anything"],
+        ["projectId", "work"],
         ["sectionId", null],
         ["priority", 1],
         ["due", { date: "2025-01-20", time: null, recurrence: null }],
@@ -284,6 +289,41 @@ describe("editTask", () => {
     ],
     ["a section in the Inbox", { projectId: null, sectionId: "s-home" }, "Unknown section: s-home"],
     ["a deleted section", { sectionId: "s-gone" }, "Unknown section: s-gone"],
+    // values the reader would ignore: the edit would seem to work and show nothing
+    ["a project that does not exist", { projectId: "nowhere" }, "Unknown project: nowhere"],
+    ["a deleted project", { projectId: "bin" }, "Unknown project: bin"],
+    ["a project inside an archived one", { projectId: "on-shelf" }, "Unknown project: on-shelf"],
+    [
+      "an end time before the start",
+      { due: { date: "2025-01-20", time: "10:00", endTime: "09:00", recurrence: null } },
+      "End time must be after the start time",
+    ],
+    [
+      "an end time without a start",
+      { due: { date: "2025-01-20", time: null, endTime: "09:00", recurrence: null } },
+      "End time needs a start time",
+    ],
+    [
+      "a due value without a time",
+      { due: { date: "2025-01-20", recurrence: null } as never },
+      "A due value needs a time, or null for none",
+    ],
+    [
+      "a due value without a rule",
+      { due: { date: "2025-01-20", time: null } as never },
+      "A due value needs a recurrence rule, or null for none",
+    ],
+    [
+      "a badly formed date",
+      { due: { date: "20-1-2025", time: null, recurrence: null } },
+      "Invalid due date: 20-1-2025",
+    ],
+    [
+      "an hour past 23",
+      { due: { date: "2025-01-20", time: "24:00", recurrence: null } },
+      'Invalid time "24:00"',
+    ],
+    ["a due value that is not an object", { due: "tomorrow" as never }, "Invalid due value"],
   ])("refuses %s", async (_case, patch, message) => {
     await expectRefused(() => f.domain.editTask("t1", patch), message);
   });

@@ -5,6 +5,7 @@ import type { DateKey, DueValue } from "../dates/types";
 import type { Priority } from "./entities";
 import { write, type OperationContext } from "./operationContext";
 import {
+  checkDue,
   checkTaskDescription,
   requireActiveProject,
   requireSectionInProject,
@@ -48,6 +49,7 @@ export async function addTask(context: OperationContext, input: NewTask): Promis
   const description =
     input.description === undefined ? "" : checkTaskDescription(input.description);
   const sectionId = input.sectionId ?? null;
+  checkDue(input.due);
   const state = await context.state();
   if (input.projectId !== null) requireActiveProject(state, input.projectId);
   if (sectionId !== null) requireSectionInProject(state, sectionId, input.projectId);
@@ -106,6 +108,12 @@ export async function editTask(
     patch.description === undefined ? undefined : checkTaskDescription(patch.description);
   if (patch.priority !== undefined && !isPriority(patch.priority)) {
     throw new Error(`Invalid priority: ${patch.priority}`);
+  }
+  if (patch.due !== undefined) checkDue(patch.due);
+  // A task in a project that is not there would show in no list at all.
+  const { projectId } = patch;
+  if (projectId !== undefined && projectId !== null && projectId !== task.projectId) {
+    requireActiveProject(state, projectId);
   }
   let sectionId = patch.sectionId;
   // A section belongs to one project: moving the task leaves it unsectioned.
