@@ -9,7 +9,8 @@ const UI_LAYERS = [
   "assets",
   "views/frame",
   "views/notes",
-  ["views/settings", "views/editor", "views/pages", "views/today", "views/upcoming"],
+  ["views/settings", "views/editor", "views/today", "views/upcoming", "views/notes"],
+  "views/pages",
   "views/tasks",
   "views/projects",
   "views/description",
@@ -45,7 +46,7 @@ export default tseslint.config(
     files: ["ui/**/*.{ts,tsx}"],
     ignores: ["**/*.test.{ts,tsx}"],
     plugins: { tallyfern: layerRules },
-    rules: { "tallyfern/layers": ["warn", { root: "ui", layers: UI_LAYERS }] },
+    rules: { "tallyfern/layers": ["error", { root: "ui", layers: UI_LAYERS }] },
   },
   {
     files: ["**/*.test.{ts,tsx}", "tests/**/*.ts", "bench/**/*.ts"],

@@ -36,7 +36,8 @@ export const layers = {
       },
     ],
     messages: {
-      upward: "{{from}} may not import from {{to}}, a layer above it (see the order in eslint.config.js).",
+      upward:
+        "{{from}} may not import from {{to}}, a layer above it (see the order in eslint.config.js).",
       sideways: "{{from}} may not import from {{to}}: they are peers in one layer.",
     },
   },
