@@ -17,6 +17,8 @@ import { DRAGGING_CLASSES, isTyping } from "../keys/keyPress";
 import { interceptLinkClicks } from "../links/interceptLinkClicks";
 import { LinkOpenerContext, type LinkOpener } from "../links/linkOpenerContext";
 import { openLink } from "../links/openLink";
+import type { PagesControl } from "../notes/pagesContext";
+import { ViewProviders } from "../notes/ViewProviders";
 import { EMPTY_ENTRY, type QuickAddEntry } from "../tasks/quickAddEntry";
 import type { ListContent } from "../tasks/listContent";
 import type { RowHandlers } from "../tasks/rowHandlers";
@@ -69,6 +71,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const quickAddRef = useRef<HTMLInputElement>(null);
   /** Set when the quick-add field should take the focus once the Inbox is shown. */
   const focusQuickAddSoon = useRef(false);
+  const pagesRef = useRef<PagesControl | null>(null);
 
   // The stored width is what the user chose; the window may show it narrower for now.
   const [chosenWidth, setChosenWidth] = useState(readSidebarWidth);
@@ -115,6 +118,12 @@ export function AppFrame({ platform }: { platform: Platform }) {
   };
 
   const focusQuickAdd = () => {
+    if (effective.kind === "project" && !quickAddRef.current) {
+      // The Notes tab is shown: back to the tasks, then into their card.
+      focusQuickAddSoon.current = true;
+      pagesRef.current?.chooseTab(effective.id, "tasks");
+      return;
+    }
     if (effective.kind === "inbox" || effective.kind === "project") {
       quickAddRef.current?.focus();
       return;
@@ -219,71 +228,77 @@ export function AppFrame({ platform }: { platform: Platform }) {
     <OverlayContext value={overlays}>
       <KeyActionContext value={keyActions}>
         <LinkOpenerContext value={linkOpener}>
-          <div className="app">
-            <Sidebar
-              effective={effective}
-              state={state}
-              today={today}
-              counts={counts}
-              onGo={goTo}
-              onAddTask={focusQuickAdd}
-              onConfirm={setConfirm}
-            />
-            <SidebarHandle
-              width={sidebarWidth}
-              windowWidth={windowWidth}
-              onPreview={setPreviewWidth}
-              onCommit={(width) => {
-                setPreviewWidth(null);
-                setChosenWidth(width);
-                storeSidebarWidth(width);
-              }}
-            />
-            <main className="main" aria-busy={!ready}>
-              <TopBar
+          <ViewProviders
+            leave={leave}
+            showPage={(id) => goTo({ kind: "page", id })}
+            showProject={(id) => goTo({ kind: "project", id })}
+            pagesRef={pagesRef}
+          >
+            <div className="app">
+              <Sidebar
                 effective={effective}
                 state={state}
-                canGoBack={canGoBack}
-                canGoForward={canGoForward}
-                onStep={step}
+                today={today}
+                counts={counts}
                 onGo={goTo}
+                onAddTask={focusQuickAdd}
               />
-              <div className="view" key={viewVersion}>
-                <MainView
-                  view={effective}
-                  content={content}
-                  state={state}
-                  today={today}
-                  ready={ready}
-                  selection={selection}
-                  handlers={handlers}
-                  onUncomplete={onUncomplete}
-                  entry={entry}
-                  onEntryChange={setEntry}
-                  quickAddRef={quickAddRef}
-                  onToggleSection={toggleSection}
-                  completedCollapsed={completedCollapsed}
-                  onToggleCompleted={() => {
-                    writeFlag(STORAGE_KEYS.completedCollapsed, "collapsed", !completedCollapsed);
-                    setCompletedCollapsed(!completedCollapsed);
-                  }}
-                  onConfirm={setConfirm}
-                />
-              </div>
-            </main>
-            <Toast message={store.message} onDismiss={store.dismissMessage} />
-            {confirm && (
-              <ConfirmDialog
-                message={confirm.message}
-                confirmLabel={confirm.confirmLabel}
-                onCancel={() => setConfirm(null)}
-                onConfirm={() => {
-                  setConfirm(null);
-                  confirm.onConfirm();
+              <SidebarHandle
+                width={sidebarWidth}
+                windowWidth={windowWidth}
+                onPreview={setPreviewWidth}
+                onCommit={(width) => {
+                  setPreviewWidth(null);
+                  setChosenWidth(width);
+                  storeSidebarWidth(width);
                 }}
               />
-            )}
-          </div>
+              <main className="main" aria-busy={!ready}>
+                <TopBar
+                  effective={effective}
+                  state={state}
+                  canGoBack={canGoBack}
+                  canGoForward={canGoForward}
+                  onStep={step}
+                  onGo={goTo}
+                />
+                <div className="view" key={viewVersion}>
+                  <MainView
+                    view={effective}
+                    content={content}
+                    state={state}
+                    today={today}
+                    ready={ready}
+                    selection={selection}
+                    handlers={handlers}
+                    onUncomplete={onUncomplete}
+                    entry={entry}
+                    onEntryChange={setEntry}
+                    quickAddRef={quickAddRef}
+                    onToggleSection={toggleSection}
+                    completedCollapsed={completedCollapsed}
+                    onToggleCompleted={() => {
+                      writeFlag(STORAGE_KEYS.completedCollapsed, "collapsed", !completedCollapsed);
+                      setCompletedCollapsed(!completedCollapsed);
+                    }}
+                    onConfirm={setConfirm}
+                  />
+                </div>
+              </main>
+              <Toast message={store.message} onDismiss={store.dismissMessage} />
+              {confirm && (
+                <ConfirmDialog
+                  message={confirm.message}
+                  confirmLabel={confirm.confirmLabel}
+                  onCancel={() => setConfirm(null)}
+                  onConfirm={() => {
+                    setConfirm(null);
+                    confirm.onConfirm();
+                  }}
+                />
+              )}
+            </div>
+          </ViewProviders>
         </LinkOpenerContext>
       </KeyActionContext>
     </OverlayContext>

@@ -1,9 +1,11 @@
 // The body of the main area for the view shown.
+import { PageMain } from "../notes/PageMain";
+import { ProjectTabs } from "../notes/ProjectTabs";
+import { useProjects } from "../projects/projectsContext";
 import { DueListView } from "../tasks/DueListView";
 import { TaskListView, type TaskListViewProps } from "../tasks/TaskListView";
 import { ViewHeader } from "../tasks/ViewHeader";
 import type { View } from "./navigation";
-import { displayedPageTitle } from "./pageTitle";
 
 export interface MainViewProps extends Omit<TaskListViewProps, "projectId"> {
   view: View;
@@ -11,6 +13,7 @@ export interface MainViewProps extends Omit<TaskListViewProps, "projectId"> {
 
 export function MainView(props: MainViewProps) {
   const { view, content, state } = props;
+  const projects = useProjects();
   switch (view.kind) {
     case "inbox":
     case "project": {
@@ -19,14 +22,24 @@ export function MainView(props: MainViewProps) {
         <>
           <ViewHeader title={project?.name ?? "Inbox"} count={content.openCount}>
             {project && project.description.trim() !== "" && (
-              // The project dialog comes with project editing; until then this opens nothing.
-              <button type="button" className="project-description" title="Edit project">
+              <button
+                type="button"
+                className="project-description"
+                title="Edit project"
+                onClick={(event) => projects.openEdit(project.id, event.currentTarget)}
+              >
                 {project.description}
               </button>
             )}
           </ViewHeader>
-          {/* A project's "Tasks" / "Notes" tab strip goes here, with the project's pages. */}
-          <TaskListView {...props} projectId={project?.id ?? null} />
+          {project ? (
+            <ProjectTabs
+              projectId={project.id}
+              tasks={<TaskListView {...props} projectId={project.id} />}
+            />
+          ) : (
+            <TaskListView {...props} projectId={null} />
+          )}
         </>
       );
     }
@@ -42,13 +55,6 @@ export function MainView(props: MainViewProps) {
         </>
       );
     case "page":
-      // The page document and its editor come with the page view.
-      return (
-        <header className="view-header">
-          <h1 className="view-title">
-            {displayedPageTitle(state.pages.get(view.id)?.title ?? "")}
-          </h1>
-        </header>
-      );
+      return <PageMain pageId={view.id} />;
   }
 }

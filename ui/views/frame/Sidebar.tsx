@@ -12,6 +12,7 @@ import {
   SyncIcon,
   UpcomingIcon,
 } from "../controls/icons";
+import { SidebarPages } from "../notes/SidebarPages";
 import { ProjectTree } from "../projects/ProjectTree";
 import type { ViewCounts } from "./viewContent";
 import { DRAG_REGION } from "./dragRegion";
@@ -103,7 +104,10 @@ export function Sidebar({
             onClick={() => onGo({ kind: "upcoming" })}
           />
         </nav>
-        {/* The sidebar's page list goes here, between the views and the projects. */}
+        <SidebarPages
+          state={state}
+          currentPageId={effective.kind === "page" ? effective.id : null}
+        />
         <ProjectTree
           state={state}
           currentProjectId={effective.kind === "project" ? effective.id : null}

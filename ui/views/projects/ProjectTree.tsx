@@ -1,15 +1,26 @@
-// The projects part of the sidebar: favourites, the tree and the archived
-// group. Adding, editing and moving projects (their dialogs and drag and drop)
-// come later; the row menu offers what needs no dialog.
-import { useState, type MouseEvent } from "react";
+// The projects part of the sidebar: favourites, the tree with its drag and
+// drop, and the archived group. Each row has an actions menu; the dialogs it
+// opens live in ProjectsProvider.
+import {
+  memo,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type MouseEvent,
+  type PointerEvent,
+} from "react";
+import { useTodoActions } from "../../app/todoHooks";
 import type { Project, State } from "../../domain/entities";
 import {
   archivedProjects,
+  effectiveParent,
   favoriteProjects,
   flattenProjectTree,
+  MAX_PROJECT_DEPTH,
+  projectPath,
   projectTree,
 } from "../../domain/projectHierarchy";
-import { useTodoStore } from "../../app/useTodoStore";
 import { readFlag, writeFlag } from "../controls/preferences";
 import { ChevronIcon, HashIcon, MoreIcon, PlusIcon } from "../controls/icons";
 import {
@@ -20,10 +31,16 @@ import {
 } from "../controls/RowActionsMenu";
 import { STORAGE_KEYS } from "../controls/storageKeys";
 import { TreeToggle } from "../controls/TreeToggle";
-import { usePreferenceSet } from "../controls/usePreferenceSet";
-import type { ConfirmRequest } from "../tasks/TaskListView";
 import { markColours, markStyle } from "./projectMark";
-import { deleteProjectMessage, openTaskCounts } from "./projectRows";
+import { openTaskCounts } from "./projectRows";
+import { useProjects } from "./projectsContext";
+import {
+  DROP_PROJECT_ATTRIBUTE,
+  DROP_ROOT_ATTRIBUTE,
+  useProjectDrag,
+  type DragView,
+} from "./useProjectDrag";
+import "./projects.css";
 
 type RowList = "tree" | "fav" | "arch";
 
@@ -38,33 +55,179 @@ export interface ProjectTreeProps {
   /** The project the main area shows, if any. */
   currentProjectId: string | null;
   onOpenProject: (id: string) => void;
-  onConfirm: (request: ConfirmRequest) => void;
 }
 
-function ProjectMark({ project }: { project: Project }) {
-  return <HashIcon size={18} className="mark" style={markStyle(markColours(project))} />;
+/** Stable for the tree's lifetime, so unchanged rows skip re-rendering. */
+interface RowHandlers {
+  open(id: string): void;
+  toggle(id: string): void;
+  menuFromButton(id: string, list: RowList, event: MouseEvent<HTMLButtonElement>): void;
+  menuFromPointer(id: string, list: RowList, event: MouseEvent<HTMLElement>): void;
+  press(event: PointerEvent<HTMLElement>, project: Project): void;
+  restore(id: string): void;
 }
 
-export function ProjectTree({
-  state,
-  currentProjectId,
-  onOpenProject,
-  onConfirm,
-}: ProjectTreeProps) {
-  const store = useTodoStore();
-  const [collapsed, toggleCollapsed] = usePreferenceSet(STORAGE_KEYS.collapsedProjects);
+export function ProjectMark({ project, size = 18 }: { project: Project; size?: number }) {
+  return <HashIcon size={size} className="mark" style={markStyle(markColours(project))} />;
+}
+
+function dropClass(drag: DragView | null, projectId: string): string {
+  if (!drag) return "";
+  if (drag.projectId === projectId) return " dragging";
+  const { target, verdict } = drag;
+  if (target?.kind !== "project" || target.id !== projectId) return "";
+  if (verdict.kind === "invalid") return " drop-invalid";
+  return verdict.kind === "move" ? ` drop-${target.zone}` : "";
+}
+
+interface RowProps {
+  project: Project;
+  list: RowList;
+  depth: number;
+  hasChildren: boolean;
+  collapsed: boolean;
+  count: number;
+  current: boolean;
+  menuOpen: boolean;
+  extraClass: string;
+  handlers: RowHandlers;
+}
+
+const ProjectRow = memo(function ProjectRow({
+  project,
+  list,
+  depth,
+  hasChildren,
+  collapsed,
+  count,
+  current,
+  menuOpen,
+  extraClass,
+  handlers,
+}: RowProps) {
+  const tree = list === "tree";
+  return (
+    <li
+      className={`project-row${menuOpen ? " menu-open" : ""}${extraClass}`}
+      style={{ paddingLeft: 16 * (depth - 1) }}
+      {...(tree ? { [DROP_PROJECT_ATTRIBUTE]: project.id } : {})}
+      onContextMenu={(event) => handlers.menuFromPointer(project.id, list, event)}
+      onPointerDown={tree ? (event) => handlers.press(event, project) : undefined}
+    >
+      {tree && (
+        <TreeToggle
+          name={project.name}
+          hasChildren={hasChildren}
+          collapsed={collapsed}
+          onToggle={() => handlers.toggle(project.id)}
+        />
+      )}
+      <button
+        type="button"
+        className={current ? "nav-item project-main active" : "nav-item project-main"}
+        aria-current={current ? "page" : undefined}
+        onClick={() => handlers.open(project.id)}
+      >
+        <ProjectMark project={project} />
+        <span className="nav-label">{project.name}</span>
+        {count > 0 && <span className="nav-count">{count}</span>}
+      </button>
+      <MoreButton project={project} list={list} menuOpen={menuOpen} handlers={handlers} />
+    </li>
+  );
+});
+
+function MoreButton({
+  project,
+  list,
+  menuOpen,
+  handlers,
+}: {
+  project: Project;
+  list: RowList;
+  menuOpen: boolean;
+  handlers: RowHandlers;
+}) {
+  return (
+    <button
+      type="button"
+      className="icon-button more"
+      aria-label={`Actions for ${project.name}`}
+      title="Project actions"
+      aria-haspopup="menu"
+      aria-expanded={menuOpen}
+      {...{ [MENU_BUTTON_ATTRIBUTE]: "" }}
+      onClick={(event) => handlers.menuFromButton(project.id, list, event)}
+    >
+      <MoreIcon size={16} />
+    </button>
+  );
+}
+
+function rootHighlighted(drag: DragView | null): boolean {
+  return drag?.target?.kind === "root" && drag.verdict.kind === "move";
+}
+
+export function ProjectTree({ state, currentProjectId, onOpenProject }: ProjectTreeProps) {
+  const actions = useTodoActions();
+  const projects = useProjects();
+  const { collapsed, setCollapsed } = projects;
   const [archivedOpen, setArchivedOpen] = useState(() =>
     readFlag(STORAGE_KEYS.archivedGroupOpen, "open"),
   );
   const [menu, setMenu] = useState<OpenMenu | null>(null);
 
-  const counts = openTaskCounts(state);
-  const favorites = favoriteProjects(state);
-  const rows = flattenProjectTree(projectTree(state), collapsed);
-  const archived = archivedProjects(state);
+  const { drag, begin } = useProjectDrag(state, (id, parentId, beforeId) => {
+    void actions.placeProject(id, parentId, beforeId).then(() => {
+      if (parentId !== null) setCollapsed(parentId, false);
+    });
+  });
+
+  const counts = useMemo(() => openTaskCounts(state), [state]);
+  const favorites = useMemo(() => favoriteProjects(state), [state]);
+  const rows = useMemo(() => flattenProjectTree(projectTree(state), collapsed), [state, collapsed]);
+  const archived = useMemo(() => archivedProjects(state), [state]);
+
+  const latest = useRef({ onOpenProject, collapsed, begin });
+  useEffect(() => {
+    latest.current = { onOpenProject, collapsed, begin };
+  });
+  const handlers = useMemo<RowHandlers>(() => {
+    const openMenu = (projectId: string, list: RowList, anchor: RowMenuAnchor) =>
+      setMenu((open) =>
+        open?.projectId === projectId && open.list === list ? null : { projectId, list, anchor },
+      );
+    return {
+      open: (id) => latest.current.onOpenProject(id),
+      toggle: (id) => setCollapsed(id, !latest.current.collapsed.has(id)),
+      menuFromButton: (id, list, event) => {
+        const box = event.currentTarget.getBoundingClientRect();
+        openMenu(id, list, {
+          x: box.left,
+          y: box.bottom + 4,
+          right: box.right,
+          returnTo: event.currentTarget,
+        });
+      },
+      menuFromPointer: (id, list, event) => {
+        event.preventDefault();
+        const main = event.currentTarget.querySelector<HTMLElement>(".project-main, .more");
+        setMenu({
+          projectId: id,
+          list,
+          anchor: { x: event.clientX, y: event.clientY, returnTo: main },
+        });
+      },
+      press: (event, project) => {
+        if ((event.target as Element).closest(".tree-toggle, .more")) return;
+        latest.current.begin(event, project.id, project.name);
+      },
+      restore: (id) => void actions.setProjectArchived(id, false),
+    };
+  }, [actions, setCollapsed]);
 
   // A menu goes with its project: deleted, or archived unless it is an archived row.
-  const menuProject = menu && state.projects.get(menu.projectId);
+  const menuProject = menu ? state.projects.get(menu.projectId) : undefined;
   const menuStillValid =
     menu !== null &&
     menuProject !== undefined &&
@@ -73,109 +236,70 @@ export function ProjectTree({
       : rows.some((row) => row.project.id === menu.projectId) ||
         favorites.some((project) => project.id === menu.projectId));
 
-  const openMenu = (projectId: string, list: RowList, anchor: RowMenuAnchor) => {
-    setMenu((open) =>
-      open?.projectId === projectId && open.list === list ? null : { projectId, list, anchor },
-    );
-  };
-  const fromButton =
-    (projectId: string, list: RowList) => (event: MouseEvent<HTMLButtonElement>) => {
-      const box = event.currentTarget.getBoundingClientRect();
-      openMenu(projectId, list, {
-        x: box.left,
-        y: box.bottom + 4,
-        right: box.right,
-        returnTo: event.currentTarget,
-      });
-    };
-  const fromPointer = (projectId: string, list: RowList) => (event: MouseEvent<HTMLElement>) => {
-    event.preventDefault();
-    const main = event.currentTarget.querySelector<HTMLElement>(".project-main");
-    setMenu({ projectId, list, anchor: { x: event.clientX, y: event.clientY, returnTo: main } });
-  };
-
-  const askDelete = (project: Project) =>
-    onConfirm({
-      message: deleteProjectMessage(state, project.id),
-      confirmLabel: "Delete project",
-      onConfirm: () => void store.deleteProject(project.id),
-    });
-
-  const menuGroups = (project: Project, list: RowList): RowMenuItem[][] => {
+  const menuGroups = (project: Project, open: OpenMenu): RowMenuItem[][] => {
     const remove: RowMenuItem = {
       label: "Delete",
       danger: true,
-      onSelect: () => askDelete(project),
+      onSelect: () => projects.askDelete(project.id),
     };
-    if (list === "arch") return [[remove]];
+    if (open.list === "arch") return [[remove]];
+    const returnTo = open.anchor.returnTo ?? null;
+    const parentId = effectiveParent(state, project);
+    const depth = projectPath(state, project.id).length;
     return [
       [
+        {
+          label: "Add project above",
+          onSelect: () =>
+            projects.openAdd(parentId, returnTo, { where: "above", referenceId: project.id }),
+        },
+        {
+          label: "Add project below",
+          onSelect: () =>
+            projects.openAdd(parentId, returnTo, { where: "below", referenceId: project.id }),
+        },
+        ...(depth < MAX_PROJECT_DEPTH
+          ? [{ label: "Add sub-project", onSelect: () => projects.openAdd(project.id, returnTo) }]
+          : []),
+      ],
+      [
+        { label: "Edit", onSelect: () => projects.openEdit(project.id, returnTo) },
         project.favorite
           ? {
               label: "Remove from favorites",
-              onSelect: () => void store.setProjectFavorite(project.id, false),
+              onSelect: () => void actions.setProjectFavorite(project.id, false),
             }
           : {
               label: "Add to favorites",
-              onSelect: () => void store.setProjectFavorite(project.id, true),
+              onSelect: () => void actions.setProjectFavorite(project.id, true),
             },
       ],
-      [{ label: "Archive", onSelect: () => void store.setProjectArchived(project.id, true) }],
+      [{ label: "Move to…", onSelect: () => projects.openMove(project.id) }],
+      [{ label: "Archive", onSelect: () => void actions.setProjectArchived(project.id, true) }],
       [remove],
     ];
   };
 
   const menuOpenOn = (projectId: string, list: RowList) =>
     menu?.projectId === projectId && menu.list === list;
-  const actionsButton = (project: Project, list: RowList) => (
-    <button
-      type="button"
-      className="icon-button more"
-      aria-label={`Actions for ${project.name}`}
-      title="Project actions"
-      aria-haspopup="menu"
-      aria-expanded={menuOpenOn(project.id, list)}
-      {...{ [MENU_BUTTON_ATTRIBUTE]: "" }}
-      onClick={fromButton(project.id, list)}
-    >
-      <MoreIcon size={16} />
-    </button>
+
+  const row = (project: Project, list: RowList, depth: number, hasChildren: boolean) => (
+    <ProjectRow
+      key={project.id}
+      project={project}
+      list={list}
+      depth={depth}
+      hasChildren={hasChildren}
+      collapsed={collapsed.has(project.id)}
+      count={counts.get(project.id) ?? 0}
+      current={project.id === currentProjectId}
+      menuOpen={menuOpenOn(project.id, list)}
+      extraClass={list === "tree" ? dropClass(drag, project.id) : ""}
+      handlers={handlers}
+    />
   );
 
-  const row = (project: Project, list: RowList, depth: number, hasChildren: boolean) => {
-    const count = counts.get(project.id) ?? 0;
-    const current = project.id === currentProjectId;
-    const expanded = menuOpenOn(project.id, list);
-    return (
-      <li
-        key={`${list}-${project.id}`}
-        className={expanded ? "project-row menu-open" : "project-row"}
-        style={{ paddingLeft: 16 * (depth - 1) }}
-        onContextMenu={fromPointer(project.id, list)}
-      >
-        {list === "tree" && (
-          <TreeToggle
-            name={project.name}
-            hasChildren={hasChildren}
-            collapsed={collapsed.has(project.id)}
-            onToggle={() => toggleCollapsed(project.id)}
-          />
-        )}
-        <button
-          type="button"
-          className={current ? "nav-item project-main active" : "nav-item project-main"}
-          aria-current={current ? "page" : undefined}
-          onClick={() => onOpenProject(project.id)}
-        >
-          <ProjectMark project={project} />
-          <span className="nav-label">{project.name}</span>
-          {count > 0 && <span className="nav-count">{count}</span>}
-        </button>
-        {actionsButton(project, list)}
-      </li>
-    );
-  };
-
+  const rootClass = rootHighlighted(drag) ? " drop-root-active" : "";
   return (
     <>
       {favorites.length > 0 && (
@@ -187,14 +311,14 @@ export function ProjectTree({
         </div>
       )}
       <div className="sidebar-group">
-        <div className="sidebar-heading-row">
+        <div className={`sidebar-heading-row${rootClass}`} {...{ [DROP_ROOT_ATTRIBUTE]: "" }}>
           <h2 className="sidebar-heading">Projects</h2>
-          {/* The project dialog comes with project editing; until then this opens nothing. */}
           <button
             type="button"
             className="icon-button"
             aria-label="Add project"
             title="Add project"
+            onClick={(event) => projects.openAdd(null, event.currentTarget)}
           >
             <PlusIcon size={16} />
           </button>
@@ -202,6 +326,11 @@ export function ProjectTree({
         <ul className="project-list">
           {rows.map(({ project, depth, hasChildren }) => row(project, "tree", depth, hasChildren))}
         </ul>
+        {drag && (
+          <div className={`drop-root-strip${rootClass}`} {...{ [DROP_ROOT_ATTRIBUTE]: "" }}>
+            Drop here for top level
+          </div>
+        )}
       </div>
       {archived.length > 0 && (
         <div className="sidebar-group">
@@ -221,12 +350,12 @@ export function ProjectTree({
           {archivedOpen && (
             <ul className="project-list">
               {archived.map((project) => {
-                const expanded = menuOpenOn(project.id, "arch");
+                const open = menuOpenOn(project.id, "arch");
                 return (
                   <li
                     key={project.id}
-                    className={expanded ? "project-row archived menu-open" : "project-row archived"}
-                    onContextMenu={fromPointer(project.id, "arch")}
+                    className={open ? "project-row archived menu-open" : "project-row archived"}
+                    onContextMenu={(event) => handlers.menuFromPointer(project.id, "arch", event)}
                   >
                     <span className="project-main archived-name">
                       <ProjectMark project={project} />
@@ -236,11 +365,11 @@ export function ProjectTree({
                       type="button"
                       className="btn link small"
                       aria-label={`Restore ${project.name}`}
-                      onClick={() => void store.setProjectArchived(project.id, false)}
+                      onClick={() => handlers.restore(project.id)}
                     >
                       Restore
                     </button>
-                    {actionsButton(project, "arch")}
+                    <MoreButton project={project} list="arch" menuOpen={open} handlers={handlers} />
                   </li>
                 );
               })}
@@ -252,7 +381,7 @@ export function ProjectTree({
         <RowActionsMenu
           name={menuProject.name}
           anchor={menu.anchor}
-          groups={menuGroups(menuProject, menu.list)}
+          groups={menuGroups(menuProject, menu)}
           onClose={() => setMenu(null)}
         />
       )}
