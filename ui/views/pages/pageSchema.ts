@@ -5,6 +5,7 @@ import {
   BlockNoteSchema,
   createBulletListItemBlockSpec,
   createCheckListItemBlockSpec,
+  createBlockSpec,
   createCodeBlockSpec,
   createDividerBlockSpec,
   createHeadingBlockSpec,
@@ -71,20 +72,18 @@ function pageCodeBlockSpec() {
       CODE_LANGUAGES.map(({ id, name, aliases }) => [id, { name, aliases: [...aliases] }]),
     ),
   });
-  return {
-    ...base,
-    implementation: {
-      ...base.implementation,
+  const { meta, parse, parseContent } = base.implementation;
+  return createBlockSpec(
+    base.config,
+    {
       meta: {
-        ...base.implementation.meta,
+        ...meta,
         // Aliases and unknown values reach the highlighter as the table reads them.
-        highlight: (block: { props: { language: string } }) =>
-          readCodeLanguage(block.props.language).id,
+        highlight: (block) => readCodeLanguage(block.props.language).id,
       },
-      render: (
-        block: { id: string; props: { language: string } },
-        editor: BlockNoteEditor<any, any, any>, // eslint-disable-line @typescript-eslint/no-explicit-any
-      ) => {
+      parse,
+      parseContent,
+      render: (block, editor) => {
         const pre = document.createElement("pre");
         const code = document.createElement("code");
         pre.append(code);
@@ -92,8 +91,18 @@ function pageCodeBlockSpec() {
         dom.append(languageButton(block, editor), pre);
         return { dom, contentDOM: code };
       },
+      toExternalHTML: (block) => {
+        const pre = document.createElement("pre");
+        const code = document.createElement("code");
+        const language = readCodeLanguage(block.props.language).id;
+        code.className = `language-${language}`;
+        code.dataset.language = language;
+        pre.append(code);
+        return { dom: pre, contentDOM: code };
+      },
     },
-  } as typeof base;
+    base.extensions,
+  )();
 }
 
 export const pageSchema = BlockNoteSchema.create({
