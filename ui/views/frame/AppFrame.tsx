@@ -69,6 +69,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const [confirm, setConfirm] = useState<ConfirmRequest | null>(null);
   const [overlays] = useState(() => new OverlayRegistry());
   const quickAddRef = useRef<HTMLInputElement>(null);
+  const viewAddRef = useRef<(() => void) | null>(null);
   /** Set when the quick-add field should take the focus once the Inbox is shown. */
   const focusQuickAddSoon = useRef(false);
   const pagesRef = useRef<PagesControl | null>(null);
@@ -128,8 +129,10 @@ export function AppFrame({ platform }: { platform: Platform }) {
       quickAddRef.current?.focus();
       return;
     }
-    // Today and Upcoming get add forms of their own with their layouts; until
-    // then, like a page, they hand over to the Inbox's card.
+    if (effective.kind === "today" || effective.kind === "upcoming") {
+      viewAddRef.current?.();
+      return;
+    }
     focusQuickAddSoon.current = true;
     goTo(INBOX);
   };
@@ -275,6 +278,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
                     entry={entry}
                     onEntryChange={setEntry}
                     quickAddRef={quickAddRef}
+                    viewAddRef={viewAddRef}
                     onToggleSection={toggleSection}
                     completedCollapsed={completedCollapsed}
                     onToggleCompleted={() => {

@@ -1,14 +1,18 @@
 // The body of the main area for the view shown.
+import type { RefObject } from "react";
 import { PageMain } from "../notes/PageMain";
 import { ProjectTabs } from "../notes/ProjectTabs";
 import { useProjects } from "../projects/projectsContext";
-import { DueListView } from "../tasks/DueListView";
 import { TaskListView, type TaskListViewProps } from "../tasks/TaskListView";
 import { ViewHeader } from "../tasks/ViewHeader";
+import { TodayView } from "../today/TodayView";
+import { UpcomingView } from "../upcoming/UpcomingView";
 import type { View } from "./navigation";
 
 export interface MainViewProps extends Omit<TaskListViewProps, "projectId"> {
   view: View;
+  /** Set by Today and Upcoming: what quick add means there. */
+  viewAddRef: RefObject<(() => void) | null>;
 }
 
 export function MainView(props: MainViewProps) {
@@ -44,15 +48,20 @@ export function MainView(props: MainViewProps) {
       );
     }
     case "today":
+      return (
+        <TodayView
+          selection={props.selection}
+          handlers={props.handlers}
+          addRef={props.viewAddRef}
+        />
+      );
     case "upcoming":
       return (
-        <>
-          <ViewHeader
-            title={view.kind === "today" ? "Today" : "Upcoming"}
-            count={content.openCount}
-          />
-          <DueListView {...props} showEmptyState={view.kind === "today"} />
-        </>
+        <UpcomingView
+          selection={props.selection}
+          handlers={props.handlers}
+          addRef={props.viewAddRef}
+        />
       );
     case "page":
       return <PageMain pageId={view.id} />;

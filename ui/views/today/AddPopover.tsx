@@ -1,0 +1,240 @@
+// The card that adds a task in Today: under a block drawn on the grid, or
+// near the top when opened by the keyboard. It closes on Escape, on a press
+// outside it (menus and pickers count as inside) and when the window resizes.
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { useTodoStore } from "../../app/useTodoStore";
+import { dueLabel } from "../../dates";
+import type { DateKey, DueValue } from "../../dates/types";
+import type { State } from "../../domain/entities";
+import { flattenProjectTree, projectTree } from "../../domain/projectHierarchy";
+import {
+  CalendarIcon,
+  ChevronIcon,
+  CloseIcon,
+  FlagIcon,
+  HashIcon,
+  InboxIcon,
+  PlusIcon,
+} from "../controls/icons";
+import { useOverlay } from "../controls/overlays";
+import { ChipMenu, type ChipMenuItem } from "../pickers/ChipMenu";
+import { DatePicker } from "../pickers/DatePicker";
+import { markColours, markStyle } from "../projects/projectMark";
+import { spanTimes, type Span } from "./geometry";
+import { placePopover } from "./popoverPlacement";
+
+export interface AddPopoverProps {
+  /** The block drawn on the grid; null when opened by the keyboard. */
+  drawn: Span | null;
+  today: DateKey;
+  state: State;
+  onClose: () => void;
+}
+
+type Priority = 1 | 2 | 3;
+const PRIORITIES: readonly Priority[] = [1, 2, 3];
+
+function startingDue(drawn: Span | null, today: DateKey): DueValue {
+  return { date: today, recurrence: null, ...(drawn ? spanTimes(drawn) : { time: null }) };
+}
+
+export function AddPopover({ drawn, today, state, onClose }: AddPopoverProps) {
+  const store = useTodoStore();
+  const [text, setText] = useState("");
+  const [due, setDue] = useState<DueValue | null>(() => startingDue(drawn, today));
+  const [priority, setPriority] = useState<Priority | null>(null);
+  const [projectId, setProjectId] = useState<string | null>(null);
+  const [place, setPlace] = useState<{ top: number; left: number } | null>(null);
+  const cardRef = useRef<HTMLFormElement>(null);
+  const inputRef = useRef<HTMLInputElement>(null);
+  /** Menus and the date picker of the card close themselves on Escape. */
+  const openControls = useRef(0);
+  const onControlOpen = (open: boolean) => {
+    openControls.current += open ? 1 : -1;
+  };
+  const closeRef = useRef(onClose);
+  useEffect(() => {
+    closeRef.current = onClose;
+  });
+  useOverlay("picker", true, onClose);
+
+  useLayoutEffect(() => {
+    const card = cardRef.current;
+    if (!card) return;
+    const preview = drawn ? document.querySelector("[data-block-preview]") : null;
+    const main = document.querySelector(".main") ?? document.body;
+    const { width, height } = card.getBoundingClientRect();
+    setPlace(
+      placePopover(
+        preview?.getBoundingClientRect() ?? null,
+        main.getBoundingClientRect(),
+        { width, height },
+        { width: window.innerWidth, height: window.innerHeight },
+      ),
+    );
+    inputRef.current?.focus();
+  }, [drawn]);
+
+  useEffect(() => {
+    const onPress = (event: MouseEvent) => {
+      const target = event.target as Element | null;
+      if (target?.closest(".block-popover, .menu, .date-picker")) return;
+      closeRef.current();
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.defaultPrevented || openControls.current > 0) return;
+      event.preventDefault();
+      closeRef.current();
+    };
+    const onResize = () => closeRef.current();
+    document.addEventListener("mousedown", onPress, true);
+    window.addEventListener("keydown", onKey);
+    window.addEventListener("resize", onResize);
+    return () => {
+      document.removeEventListener("mousedown", onPress, true);
+      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("resize", onResize);
+    };
+  }, []);
+
+  const blank = text.trim() === "";
+  const submit = async () => {
+    if (blank) return;
+    if (await store.quickAdd(text, null, null, due, { priority, projectId })) onClose();
+  };
+
+  const project = projectId === null ? undefined : state.projects.get(projectId);
+  const projectItems: ChipMenuItem[] = [
+    {
+      key: "inbox",
+      label: "Inbox",
+      checked: projectId === null,
+      icon: <InboxIcon size={16} />,
+      onSelect: () => setProjectId(null),
+    },
+    ...flattenProjectTree(projectTree(state)).map(({ project: choice, depth }) => ({
+      key: choice.id,
+      label: choice.name,
+      depth,
+      checked: choice.id === projectId,
+      icon: <HashIcon size={16} className="mark" style={markStyle(markColours(choice))} />,
+      onSelect: () => setProjectId(choice.id),
+    })),
+  ];
+  const priorityItems: ChipMenuItem[] = [
+    ...PRIORITIES.map((level) => ({
+      key: `p${level}`,
+      label: `P${level}`,
+      checked: priority === level,
+      icon: <FlagIcon size={16} className={`flag p${level}`} />,
+      onSelect: () => setPriority(level),
+    })),
+    {
+      key: "none",
+      label: "None",
+      checked: priority === null,
+      icon: <FlagIcon size={16} className="flag p4" />,
+      onSelect: () => setPriority(null),
+    },
+  ];
+
+  return createPortal(
+    <form
+      ref={cardRef}
+      className="add-card block-popover"
+      role="dialog"
+      aria-label="Add task"
+      data-no-shortcuts=""
+      style={{
+        top: place?.top ?? 0,
+        left: place?.left ?? 0,
+        visibility: place ? "visible" : "hidden",
+      }}
+      onSubmit={(event) => {
+        event.preventDefault();
+        void submit();
+      }}
+    >
+      <input
+        ref={inputRef}
+        className="qa-input"
+        placeholder="Task name"
+        aria-label="Task name"
+        spellCheck={false}
+        autoComplete="off"
+        value={text}
+        onChange={(event) => setText(event.target.value)}
+      />
+      <div className="qa-controls">
+        <span className="qa-due">
+          <DatePicker
+            value={due}
+            today={today}
+            className="qa-chip"
+            onChange={setDue}
+            onOpenChange={onControlOpen}
+          >
+            <CalendarIcon size={16} />
+            <span className="qa-chip-label">{due ? dueLabel(due, today) : "Date"}</span>
+          </DatePicker>
+          {due && (
+            <button
+              type="button"
+              className="qa-remove-due"
+              aria-label="Remove due date"
+              title="Remove due date"
+              onClick={() => {
+                setDue(null);
+                inputRef.current?.focus();
+              }}
+            >
+              <CloseIcon size={12} strokeWidth={2} />
+            </button>
+          )}
+        </span>
+        <ChipMenu
+          label={priority === null ? "Priority" : `P${priority}`}
+          ariaLabel="Priority"
+          icon={<FlagIcon size={16} className={`flag p${priority ?? 4}`} />}
+          items={priorityItems}
+          onOpenChange={onControlOpen}
+        />
+        <ChipMenu
+          label={project?.name ?? "Inbox"}
+          ariaLabel="Project"
+          icon={
+            project ? (
+              <HashIcon size={16} className="mark" style={markStyle(markColours(project))} />
+            ) : (
+              <InboxIcon size={16} />
+            )
+          }
+          trailingIcon={<ChevronIcon size={14} />}
+          items={projectItems}
+          onOpenChange={onControlOpen}
+        />
+        <span className="spacer" />
+        <button
+          type="button"
+          className="btn secondary small"
+          title="Cancel (Esc)"
+          onClick={onClose}
+        >
+          Cancel
+        </button>
+        <button
+          type="submit"
+          className="btn primary qa-add"
+          aria-label="Add task"
+          title="Add task (Enter)"
+          disabled={blank}
+        >
+          <PlusIcon size={16} strokeWidth={2} />
+          <span>Add task</span>
+        </button>
+      </div>
+    </form>,
+    document.body,
+  );
+}

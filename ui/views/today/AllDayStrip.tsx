@@ -1,0 +1,62 @@
+// Today's tasks without a time, as chips above the grid.
+import { memo } from "react";
+import type { Task } from "../../domain/entities";
+import { CheckIcon } from "../controls/icons";
+import { markStyle, type MarkColours } from "../projects/projectMark";
+
+export interface AllDayStripProps {
+  tasks: Task[];
+  selectedId: string | null;
+  coloursOf: (task: Task) => MarkColours | null;
+  onOpen: (taskId: string) => void;
+  onComplete: (taskId: string) => void;
+}
+
+export const AllDayStrip = memo(function AllDayStrip({
+  tasks,
+  selectedId,
+  coloursOf,
+  onOpen,
+  onComplete,
+}: AllDayStripProps) {
+  return (
+    <div className="all-day" role="group" aria-label="All day">
+      <span className="all-day-label">All day</span>
+      <div className="all-day-chips">
+        {tasks.map((task) => {
+          const colours = coloursOf(task);
+          return (
+            <div
+              key={task.id}
+              className={task.id === selectedId ? "all-day-chip selected" : "all-day-chip"}
+              role="button"
+              tabIndex={0}
+              data-task-id={task.id}
+              style={colours ? markStyle(colours) : undefined}
+              onClick={() => onOpen(task.id)}
+              onKeyDown={(event) => {
+                if (event.key === "Enter" && event.target === event.currentTarget) {
+                  event.preventDefault();
+                  onOpen(task.id);
+                }
+              }}
+            >
+              <button
+                type="button"
+                className={`check p${task.priority}`}
+                aria-label={`Complete ${task.title}`}
+                onClick={(event) => {
+                  event.stopPropagation();
+                  onComplete(task.id);
+                }}
+              >
+                <CheckIcon size={10} strokeWidth={2.4} />
+              </button>
+              <span className="all-day-title">{task.title}</span>
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+});

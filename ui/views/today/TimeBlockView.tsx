@@ -1,0 +1,116 @@
+// One timed task on the grid. Memoised: during a drag only the dragged block
+// gets new props.
+import { memo, type PointerEvent as ReactPointerEvent } from "react";
+import { CheckIcon } from "../controls/icons";
+import { markStyle, type MarkColours } from "../projects/projectMark";
+import type { DragKind } from "./dragSpans";
+import { blockHeight, pixelsOf, SHORT_BLOCK_PX, spanTimes, type Span } from "./geometry";
+
+export interface TimeBlockViewProps {
+  taskId: string;
+  title: string;
+  priority: number;
+  /** The span shown, as numbers so that equal spans compare equal: the task's own, or the drag's. */
+  start: number;
+  end: number;
+  /** The stored time text, "09:00-10:30" or "09:00". */
+  timeText: string;
+  column: number;
+  columns: number;
+  colours: MarkColours | null;
+  selected: boolean;
+  dragging: boolean;
+  onPress: (event: ReactPointerEvent, taskId: string, kind: DragKind) => void;
+  onOpen: (taskId: string) => void;
+  onComplete: (taskId: string) => void;
+}
+
+function shownTime(span: Span): string {
+  const { time, endTime } = spanTimes(span);
+  return endTime ? `${time}-${endTime}` : time;
+}
+
+export const TimeBlockView = memo(function TimeBlockView({
+  taskId,
+  title,
+  priority,
+  start,
+  end,
+  timeText,
+  column,
+  columns,
+  colours,
+  selected,
+  dragging,
+  onPress,
+  onOpen,
+  onComplete,
+}: TimeBlockViewProps) {
+  const span = { start, end };
+  const height = blockHeight(span);
+  const classes = [
+    "time-block",
+    selected ? "selected" : "",
+    height < SHORT_BLOCK_PX ? "short" : "",
+    dragging ? "dragging" : "",
+  ]
+    .filter(Boolean)
+    .join(" ");
+  return (
+    <div
+      className={classes}
+      role="button"
+      tabIndex={0}
+      aria-label={`${title}, ${timeText}`}
+      data-task-id={taskId}
+      style={{
+        top: pixelsOf(span.start),
+        height,
+        left: `${(column / columns) * 100}%`,
+        width: `${100 / columns}%`,
+        ...(colours ? markStyle(colours) : {}),
+      }}
+      onPointerDown={(event) => onPress(event, taskId, "move")}
+      onClick={() => onOpen(taskId)}
+      onKeyDown={(event) => {
+        if (event.key === "Enter" && event.target === event.currentTarget) {
+          event.preventDefault();
+          onOpen(taskId);
+        }
+      }}
+    >
+      <div
+        className="block-handle top"
+        aria-hidden="true"
+        onPointerDown={(event) => {
+          event.stopPropagation();
+          onPress(event, taskId, "resize-start");
+        }}
+      />
+      <button
+        type="button"
+        className={`check p${priority}`}
+        aria-label={`Complete ${title}`}
+        onPointerDown={(event) => event.stopPropagation()}
+        onClick={(event) => {
+          event.stopPropagation();
+          onComplete(taskId);
+        }}
+      >
+        <CheckIcon size={10} strokeWidth={2.4} />
+      </button>
+      <div className="block-text">
+        <span className="block-title">{title}</span>
+        <span className="block-time">{dragging ? shownTime(span) : timeText}</span>
+      </div>
+      <div
+        className="block-handle bottom"
+        aria-hidden="true"
+        onPointerDown={(event) => {
+          event.stopPropagation();
+          onPress(event, taskId, "resize-end");
+        }}
+      />
+    </div>
+  );
+});

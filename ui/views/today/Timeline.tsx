@@ -1,0 +1,159 @@
+// The day on a grid: the all-day strip, the hours, the timed tasks laid out in
+// columns, the preview of a drag or drawn block, and the current-time line.
+import {
+  memo,
+  useLayoutEffect,
+  useRef,
+  type PointerEvent as ReactPointerEvent,
+  type RefObject,
+} from "react";
+import { minutesToTime } from "../../dates";
+import type { Task } from "../../domain/entities";
+import type { TimeBlock } from "../../domain/timeBlocks";
+import type { MarkColours } from "../projects/projectMark";
+import { AllDayStrip } from "./AllDayStrip";
+import type { DragKind } from "./dragSpans";
+import {
+  blockHeight,
+  GRID_PX,
+  initialScrollTop,
+  pixelsOf,
+  shownHourLabels,
+  spanText,
+  type Span,
+} from "./geometry";
+import { TimeBlockView } from "./TimeBlockView";
+import type { Drag } from "./useTimelineDrag";
+
+export interface TimelineProps {
+  allDay: Task[];
+  blocks: TimeBlock[];
+  selectedId: string | null;
+  nowMinute: number;
+  drag: Drag | null;
+  drawn: Span | null;
+  gridRef: RefObject<HTMLDivElement | null>;
+  coloursOf: (task: Task) => MarkColours | null;
+  onPressBlock: (event: ReactPointerEvent, taskId: string, kind: DragKind) => void;
+  onPressGrid: (event: ReactPointerEvent<HTMLDivElement>) => void;
+  onOpen: (taskId: string) => void;
+  onComplete: (taskId: string) => void;
+}
+
+const HOURS = Array.from({ length: 24 }, (_, hour) => `${String(hour).padStart(2, "0")}:00`);
+
+const HourGutter = memo(function HourGutter({ nowMinute }: { nowMinute: number }) {
+  const shown = shownHourLabels(nowMinute);
+  return (
+    <div className="hour-gutter" aria-hidden="true">
+      {HOURS.map((label, hour) => (
+        <div key={label} className="hour-row">
+          {shown[hour] && <span className="hour-label">{label}</span>}
+        </div>
+      ))}
+    </div>
+  );
+});
+
+function timeText(task: Task): string {
+  const due = task.due;
+  if (!due?.time) return "";
+  return due.endTime ? `${due.time}-${due.endTime}` : due.time;
+}
+
+export function Timeline({
+  allDay,
+  blocks,
+  selectedId,
+  nowMinute,
+  drag,
+  drawn,
+  gridRef,
+  coloursOf,
+  onPressBlock,
+  onPressGrid,
+  onOpen,
+  onComplete,
+}: TimelineProps) {
+  const scrollerRef = useRef<HTMLElement>(null);
+  const nowRef = useRef(nowMinute);
+
+  // The first view of the day puts the current time a third of the way down.
+  useLayoutEffect(() => {
+    const scroller = scrollerRef.current;
+    const grid = gridRef.current;
+    if (!scroller || !grid) return;
+    const gridOffset =
+      grid.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+    scroller.scrollTop = initialScrollTop(
+      nowRef.current,
+      scroller.clientHeight,
+      scroller.scrollHeight,
+      gridOffset,
+    );
+  }, [gridRef]);
+
+  const draggedBlock = drag && drag.kind !== "create" && drag.kind !== "plan" ? drag : null;
+  const previewSpan =
+    drag && (drag.kind === "create" || drag.kind === "plan") ? drag.span : drag ? null : drawn;
+
+  return (
+    <section ref={scrollerRef} className="timeline" aria-label="Day calendar">
+      <AllDayStrip
+        tasks={allDay}
+        selectedId={selectedId}
+        coloursOf={coloursOf}
+        onOpen={onOpen}
+        onComplete={onComplete}
+      />
+      <div className="day-body">
+        <HourGutter nowMinute={nowMinute} />
+        <div
+          ref={gridRef}
+          className="day-grid"
+          style={{ height: GRID_PX }}
+          onPointerDown={onPressGrid}
+        >
+          {blocks.map((block) => {
+            const { task } = block;
+            const dragged = draggedBlock?.taskId === task.id && draggedBlock.span !== null;
+            return (
+              <TimeBlockView
+                key={task.id}
+                taskId={task.id}
+                title={task.title}
+                priority={task.priority}
+                start={dragged ? draggedBlock.span!.start : block.startMin}
+                end={dragged ? draggedBlock.span!.end : block.endMin}
+                timeText={timeText(task)}
+                column={block.column}
+                columns={block.columns}
+                colours={coloursOf(task)}
+                selected={task.id === selectedId}
+                dragging={dragged}
+                onPress={onPressBlock}
+                onOpen={onOpen}
+                onComplete={onComplete}
+              />
+            );
+          })}
+          {previewSpan && (
+            <div
+              className="block-preview"
+              data-block-preview=""
+              style={{ top: pixelsOf(previewSpan.start), height: blockHeight(previewSpan) }}
+            >
+              {drag?.kind === "plan" && <span className="block-title">{drag.title}</span>}
+              <span className="block-time">{spanText(previewSpan)}</span>
+            </div>
+          )}
+          <div className="now-line" style={{ top: pixelsOf(nowMinute) }}>
+            <span className="now-label">
+              {minutesToTime(Math.min(Math.floor(nowMinute), 1439))}
+            </span>
+          </div>
+        </div>
+      </div>
+    </section>
+  );
+}
