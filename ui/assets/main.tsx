@@ -8,7 +8,7 @@ import "./app.css";
 import { TodoProvider } from "../app/TodoProvider";
 import { AppFrame } from "../views/frame/AppFrame";
 import { registerCloseHook } from "../views/frame/closeHook";
-import { flushAll } from "../views/frame/pageSaves";
+import { flushAll } from "../views/controls/pageSaves";
 import { detectPlatform } from "../core/platform";
 import {
   applySidebarWidth,

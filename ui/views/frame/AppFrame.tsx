@@ -35,7 +35,7 @@ import {
   type History,
   type View,
 } from "./navigation";
-import { leave } from "./pageSaves";
+import { leave, setAsk } from "../controls/pageSaves";
 import { Sidebar } from "./Sidebar";
 import { SidebarHandle } from "./SidebarHandle";
 import {
@@ -67,6 +67,18 @@ export function AppFrame({ platform }: { platform: Platform }) {
     readFlag(STORAGE_KEYS.completedCollapsed, "collapsed"),
   );
   const [confirm, setConfirm] = useState<ConfirmRequest | null>(null);
+  // Leaving a page whose save failed asks first; agreeing drops the failed edits.
+  useEffect(
+    () =>
+      setAsk((proceed) =>
+        setConfirm({
+          message: "Discard unsaved changes?",
+          confirmLabel: "Discard",
+          onConfirm: proceed,
+        }),
+      ),
+    [],
+  );
   const [overlays] = useState(() => new OverlayRegistry());
   const quickAddRef = useRef<HTMLInputElement>(null);
   const viewAddRef = useRef<(() => void) | null>(null);
