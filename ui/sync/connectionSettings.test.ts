@@ -107,14 +107,19 @@ describe("connection settings", () => {
     await save("http://localhost:1");
     await log.markSynced([change.hlc]);
     await log.setCursor(5);
+    // the old server refused it: set aside
+    await log.setMeta("rejectedHlcs", JSON.stringify([change.hlc]));
 
     await save("http://localhost:1/");
     await expect(log.cursor()).resolves.toBe(5);
     await expect(log.unsynced()).resolves.toEqual([]);
+    await expect(log.getMeta("rejectedHlcs")).resolves.toBe(JSON.stringify([change.hlc]));
 
     await save("http://localhost:2");
     await expect(log.cursor()).resolves.toBeNull();
     await expect(log.unsynced()).resolves.toEqual([change]);
+    // offered to the new server, which never refused it
+    await expect(log.getMeta("rejectedHlcs")).resolves.toBe("[]");
   });
 
   it("removes the token", async () => {

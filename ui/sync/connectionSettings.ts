@@ -6,6 +6,7 @@ import type { HostInvoker } from "../core/hostInvoker";
 import { trimText } from "../core/text";
 import { clearToken, readServerUrl, readToken, saveServerUrl, saveToken } from "./connection";
 import { checkServerUrl } from "./serverUrl";
+import { forgetSetAside } from "./syncOnce";
 
 export type FormMessage = { text: string; kind: "ok" | "error" } | null;
 
@@ -64,10 +65,14 @@ export async function saveConnection(
     return { saved: false, message: failure("Enter the access token.") };
   try {
     const previous = await readServerUrl(log);
+    // Another server knows nothing of this device: send it everything (what the old one
+    // refused too) and pull from its beginning, or the old cursor would skip part of its
+    // stream. Done before the URL is saved, so an interrupted save starts over again.
+    if (previous && previous !== checked.url) {
+      await log.resetSync();
+      await forgetSetAside(log);
+    }
     await saveServerUrl(log, checked.url);
-    // Another server knows nothing of this device: send it everything and pull from
-    // its beginning, or the old cursor would skip part of its stream.
-    if (previous && previous !== checked.url) await log.resetSync();
     if (token) await saveToken(invoke, token);
   } catch {
     return { saved: false, message: failure("Could not save the settings.") };

@@ -146,6 +146,11 @@ async function readRejected(log: ChangeLog): Promise<string[]> {
   }
 }
 
+/** Another server refused none of these: it gets the chance to take them. */
+export function forgetSetAside(log: ChangeLog): Promise<void> {
+  return log.setMeta(REJECTED_KEY, "[]");
+}
+
 /** The wire form: members in the order entity, id, field, value, hlc. */
 function wireChange({ entity, id, field, value, hlc }: Change): Change {
   return { entity, id, field, value, hlc };
