@@ -1,3 +1,4 @@
+// The unit of sync: one field change, as it travels and as it is stored in a stream.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ struct ChangeRecord {
 struct StoredChange {
     std::int64_t seq = 0;
     ChangeRecord change;
+    // A newer change of the same field stands in for it (see superseded.h): only its stamp is
+    // kept, value_json is empty, and it is never sent.
+    bool superseded = false;
 };
 
 }  // namespace tallyfern::sync

@@ -72,7 +72,8 @@ net::ssl::context make_tls_context(const TlsFiles& files) {
 }  // namespace
 
 HttpServer::HttpServer(Storage& storage, ServerOptions options, Clock clock)
-    : options_(std::move(options)), exchange_(storage, options_.rules, std::move(clock)) {}
+    : options_(std::move(options)),
+      exchange_(storage, options_.rules, options_.pages, std::move(clock)) {}
 
 HttpServer::~HttpServer() { stop(); }
 

@@ -24,6 +24,7 @@ struct ServerOptions {
     bool behind_tls_proxy = false;
     SessionLimits limits;
     ChangeRules rules;
+    PageLimits pages;
     std::size_t max_connections = 512;
     unsigned threads = 0;  // 0: one per core, at least two
 };

@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include "superseded.h"
+
 namespace tallyfern::sync {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 // Enough for every storage worker: opening a connection costs far more than keeping one.
 constexpr std::size_t kMaxIdleReaders = 256;
 
@@ -23,6 +25,10 @@ CREATE TABLE tokens (
   created_at TEXT NOT NULL,
   revoked_at TEXT
 );
+)sql";
+
+// value_json is NULL once the change is superseded.
+constexpr const char* kChangesTable = R"sql(
 CREATE TABLE changes (
   account_id INTEGER NOT NULL REFERENCES accounts (id),
   seq INTEGER NOT NULL,
@@ -30,12 +36,17 @@ CREATE TABLE changes (
   entity TEXT NOT NULL,
   id TEXT NOT NULL,
   field TEXT NOT NULL,
-  value_json TEXT NOT NULL,
+  value_json TEXT,
   PRIMARY KEY (account_id, seq),
   UNIQUE (account_id, hlc)
 ) WITHOUT ROWID;
-PRAGMA user_version = 1;
 )sql";
+
+// Rows of one page's content by stamp; the condition is is_page_content() in SQL.
+const std::string kPageContent = "entity = '" + std::string(kSupersededEntity) + "' AND field = '" +
+                                 std::string(kSupersededField) + "'";
+const std::string kPageContentIndex =
+    "CREATE INDEX changes_page_content ON changes (account_id, id, hlc) WHERE " + kPageContent;
 
 constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')";
 
@@ -64,6 +75,43 @@ int schema_version(SqliteConnection& db) {
     return static_cast<int>(query.column_int(0));
 }
 
+// Drops the values of content changes that a newer readable content of their page supersedes.
+void supersede_stored_content(SqliteConnection& db) {
+    SqliteStatement rows =
+        db.prepare("SELECT account_id, seq, id, value_json FROM changes WHERE " + kPageContent +
+                   " AND value_json IS NOT NULL ORDER BY account_id, id, hlc DESC");
+    SqliteStatement drop =
+        db.prepare("UPDATE changes SET value_json = NULL WHERE account_id = ? AND seq = ?");
+    std::int64_t account = 0;
+    std::string page;
+    bool newer_readable = false;
+    while (rows.step()) {
+        std::int64_t row_account = rows.column_int(0);
+        std::string row_page = rows.column_text(2);
+        if (row_account != account || row_page != page) {
+            account = row_account;
+            page = std::move(row_page);
+            newer_readable = false;
+        }
+        if (newer_readable) {
+            drop.bind(1, account).bind(2, rows.column_int(1)).step();
+            drop.reset();
+        } else {
+            newer_readable = supersedes_older(rows.column_text(3));
+        }
+    }
+}
+
+// Version 2 lets a change keep only its stamp, once a newer one supersedes it.
+void upgrade_from_1(SqliteConnection& db) {
+    db.exec("ALTER TABLE changes RENAME TO changes_1");
+    db.exec(kChangesTable);
+    db.exec("INSERT INTO changes SELECT * FROM changes_1");
+    db.exec("DROP TABLE changes_1");
+    db.exec(kPageContentIndex.c_str());
+    supersede_stored_content(db);
+}
+
 void prepare_schema(SqliteConnection& db) {
     WriteTransaction transaction(db);
     int version = schema_version(db);
@@ -71,7 +119,16 @@ void prepare_schema(SqliteConnection& db) {
         throw StorageError("the database was made by a newer tallyfern-sync (schema " +
                            std::to_string(version) + ")");
     }
-    if (version == 0) db.exec(kSchema);
+    if (version == 0) {
+        db.exec(kSchema);
+        db.exec(kChangesTable);
+        db.exec(kPageContentIndex.c_str());
+    } else if (version == 1) {
+        upgrade_from_1(db);
+    }
+    if (version < kSchemaVersion) {
+        db.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    }
     transaction.commit();
 }
 
@@ -101,7 +158,8 @@ class SqliteSnapshot final : public ChangeSnapshot {
         : lease_(std::move(lease)),
           account_(account),
           rows_(lease_->db().prepare("SELECT seq, hlc, entity, id, field, value_json FROM changes "
-                                     "WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?")) {
+                                     "WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?")),
+          stamp_(lease_->db().prepare("SELECT hlc FROM changes WHERE account_id = ? AND seq = ?")) {
         lease_->db().exec("BEGIN");
         open_ = true;
         SqliteStatement query = lease_->db().prepare("SELECT last_seq FROM accounts WHERE id = ?");
@@ -111,6 +169,7 @@ class SqliteSnapshot final : public ChangeSnapshot {
 
     ~SqliteSnapshot() override {
         rows_.reset();
+        stamp_.reset();
         if (open_) sqlite3_exec(lease_->db().handle(), "COMMIT", nullptr, nullptr, nullptr);
     }
 
@@ -123,9 +182,11 @@ class SqliteSnapshot final : public ChangeSnapshot {
         rows_.bind(1, account_).bind(2, after).bind(3, static_cast<std::int64_t>(max_rows));
         std::size_t bytes = 0;
         while (bytes < max_value_bytes && rows_.step()) {
+            bool superseded = rows_.column_is_null(5);
             StoredChange row{rows_.column_int(0),
                              {rows_.column_text(1), rows_.column_text(2), rows_.column_text(3),
-                              rows_.column_text(4), rows_.column_text(5)}};
+                              rows_.column_text(4), superseded ? "" : rows_.column_text(5)},
+                             superseded};
             bytes += row.change.value_json.size();
             rows.push_back(std::move(row));
         }
@@ -133,12 +194,58 @@ class SqliteSnapshot final : public ChangeSnapshot {
         return rows;
     }
 
+    std::optional<std::string> stamp_at(std::int64_t position) override {
+        stamp_.bind(1, account_).bind(2, position);
+        std::optional<std::string> stamp;
+        if (stamp_.step()) stamp = stamp_.column_text(0);
+        stamp_.reset();
+        return stamp;
+    }
+
   private:
     std::unique_ptr<SqliteStorage::Lease> lease_;
     AccountId account_;
     SqliteStatement rows_;
+    SqliteStatement stamp_;
     std::int64_t latest_ = 0;
     bool open_ = false;
+};
+
+// Supersedes page content as each new content change is stored, inside the append's transaction.
+class ContentSuperseding {
+  public:
+    explicit ContentSuperseding(SqliteConnection& db)
+        : drop_older_(db.prepare("UPDATE changes SET value_json = NULL WHERE account_id = ? AND " +
+                                 kPageContent +
+                                 " AND id = ? AND hlc < ? AND value_json IS NOT NULL")),
+          newer_values_(db.prepare("SELECT value_json FROM changes WHERE account_id = ? AND " +
+                                   kPageContent +
+                                   " AND id = ? AND hlc > ? AND value_json IS NOT NULL")),
+          drop_(
+              db.prepare("UPDATE changes SET value_json = NULL WHERE account_id = ? AND seq = ?")) {
+    }
+
+    void apply(AccountId account, std::int64_t seq, const ChangeRecord& change) {
+        if (supersedes_older(change.value_json)) {
+            drop_older_.bind(1, account).bind(2, change.id).bind(3, change.hlc).step();
+            drop_older_.reset();
+        }
+        bool superseded = false;
+        newer_values_.bind(1, account).bind(2, change.id).bind(3, change.hlc);
+        while (!superseded && newer_values_.step()) {
+            superseded = supersedes_older(newer_values_.column_text(0));
+        }
+        newer_values_.reset();
+        if (superseded) {
+            drop_.bind(1, account).bind(2, seq).step();
+            drop_.reset();
+        }
+    }
+
+  private:
+    SqliteStatement drop_older_;
+    SqliteStatement newer_values_;
+    SqliteStatement drop_;
 };
 
 }  // namespace
@@ -275,6 +382,7 @@ void SqliteStorage::commit_group(const std::vector<PendingAppend*>& group) {
             "INSERT INTO changes (account_id, seq, hlc, entity, id, field, value_json) "
             "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, hlc) DO NOTHING");
         SqliteStatement advance = writer_->prepare("UPDATE accounts SET last_seq = ? WHERE id = ?");
+        ContentSuperseding superseding(*writer_);
         for (PendingAppend* pending : group) {
             last.bind(1, pending->account);
             if (!last.step()) throw StorageError("unknown account");
@@ -293,6 +401,9 @@ void SqliteStorage::commit_group(const std::vector<PendingAppend*>& group) {
                 if (writer_->changes() == 1) {
                     ++seq;
                     ++pending->added;
+                    if (is_page_content(change.entity, change.field)) {
+                        superseding.apply(pending->account, seq, change);
+                    }
                 }
             }
             advance.bind(1, seq).bind(2, pending->account).step();

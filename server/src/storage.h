@@ -1,3 +1,4 @@
+// The storage interface: accounts, tokens and each account's stream of changes.
 #pragma once
 
 #include <cstdint>
@@ -41,9 +42,12 @@ class ChangeSnapshot {
     // The highest position in the stream; 0 for an empty one.
     virtual std::int64_t latest() const = 0;
     // Changes after `after` in stream order, at most `max_rows`, and stopping after the row that
-    // brings the values read to `max_value_bytes`. Empty at the end.
+    // brings the values read to `max_value_bytes`. Superseded changes come too, marked and
+    // without their value (which is not read). Empty at the end.
     virtual std::vector<StoredChange> page(std::int64_t after, std::size_t max_rows,
                                            std::size_t max_value_bytes) = 0;
+    // The stamp of the change at `position`, superseded or not; nullopt when none is there.
+    virtual std::optional<std::string> stamp_at(std::int64_t position) = 0;
 };
 
 // Where accounts, tokens and change streams live. Every method may be called from any thread.
@@ -60,7 +64,11 @@ class Storage {
     virtual bool revoke_token(std::string_view selector) = 0;
 
     // Appends the changes whose stamps the account does not hold yet, all or none, at the next
-    // positions of its stream; returns how many were new.
+    // positions of its stream; returns how many were new. Within the same transaction, page
+    // content is superseded as superseded.h says: a new change for which supersedes_older()
+    // holds marks every older-stamped content change of its page superseded, and a new change
+    // is stored superseded when a newer-stamped one of its page for which supersedes_older()
+    // holds is there already. Stamps compare as byte strings.
     virtual std::size_t append(AccountId account, std::span<const ChangeRecord> changes) = 0;
     virtual std::unique_ptr<ChangeSnapshot> snapshot(AccountId account) = 0;
 };

@@ -11,8 +11,8 @@ std::int64_t system_clock_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-SyncExchange::SyncExchange(Storage& storage, ChangeRules rules, Clock clock)
-    : storage_(storage), rules_(rules), clock_(std::move(clock)) {}
+SyncExchange::SyncExchange(Storage& storage, ChangeRules rules, PageLimits pages, Clock clock)
+    : storage_(storage), rules_(rules), pages_(pages), clock_(std::move(clock)) {}
 
 std::optional<AccountId> SyncExchange::authenticate(std::string_view authorization) const {
     std::optional<std::string_view> token = bearer_token(authorization);
@@ -35,11 +35,10 @@ std::variant<ExchangeRefusal, PullResponse> SyncExchange::run(AccountId account,
 
     // Taken after the push committed, so the pushed changes are in it.
     std::unique_ptr<ChangeSnapshot> snapshot = storage_.snapshot(account);
-    std::int64_t after = request.cursor.value_or(0);
-    // A cursor past the end comes from another stream (a server restored from an older backup,
-    // or a different server): sending everything lets the device catch up on what it lacks.
-    if (after > snapshot->latest()) after = 0;
-    return PullResponse(std::move(snapshot), after);
+    // A cursor from another history of the stream (a server restored from a backup, or a
+    // different server) is answered from the start: the device then catches up on what it lacks.
+    StreamPoint after = resume_point(request.cursor, *snapshot);
+    return PullResponse(std::move(snapshot), after, pages_);
 }
 
 }  // namespace tallyfern::sync

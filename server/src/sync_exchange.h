@@ -27,18 +27,19 @@ struct ExchangeRefusal {
 // One POST /sync, apart from HTTP: who is asking, what they push, what they get back.
 class SyncExchange {
   public:
-    SyncExchange(Storage& storage, ChangeRules rules, Clock clock);
+    SyncExchange(Storage& storage, ChangeRules rules, PageLimits pages, Clock clock);
 
     // The account of the bearer token in an Authorization header value, or nullopt.
     std::optional<AccountId> authenticate(std::string_view authorization) const;
 
-    // Stores the body's changes, then answers with the account's changes after the cursor,
-    // this request's own included, and a cursor covering exactly those.
+    // Stores the body's changes, then answers with a page of the account's changes after the
+    // cursor, this request's own included, and a cursor covering exactly those.
     std::variant<ExchangeRefusal, PullResponse> run(AccountId account, std::string_view body);
 
   private:
     Storage& storage_;
     ChangeRules rules_;
+    PageLimits pages_;
     Clock clock_;
 };
 

@@ -22,7 +22,7 @@ TEST(PullResponse, LargePullComesInBoundedPiecesThatFormTheWholeBody) {
     }
     storage.append(me, rows);
 
-    PullResponse pull(storage.snapshot(me), 1000);
+    PullResponse pull(storage.snapshot(me), point_of(1000, sync_test::stamp(1000, 999)));
     std::string body;
     int pieces = 0;
     while (!pull.complete()) {
@@ -35,7 +35,8 @@ TEST(PullResponse, LargePullComesInBoundedPiecesThatFormTheWholeBody) {
     }
     EXPECT_GE(pieces, 4);  // 2000 rows at 512 rows a page
     auto parsed = nlohmann::json::parse(body);
-    EXPECT_EQ(parsed["cursor"], 3000);
+    EXPECT_EQ(parsed["cursor"], point_of(3000, sync_test::stamp(1000, 2999)).cursor());
+    EXPECT_FALSE(parsed.contains("more"));
     ASSERT_EQ(parsed["changes"].size(), 2000u);
     EXPECT_EQ(parsed["changes"][0]["hlc"], sync_test::stamp(1000, 1000));
     EXPECT_EQ(parsed["changes"][0]["value"], std::string(200, 'v'));
@@ -44,7 +45,7 @@ TEST(PullResponse, LargePullComesInBoundedPiecesThatFormTheWholeBody) {
 TEST(PullResponse, NothingNewKeepsTheCursor) {
     sync_test::TempDir dir;
     SqliteStorage storage((dir.path() / "s.db").string());
-    PullResponse pull(storage.snapshot(1), 0);
+    PullResponse pull(storage.snapshot(1), StreamPoint{});
     std::string body;
     pull.fill(body, 1024);
     EXPECT_TRUE(pull.complete());

@@ -77,7 +77,7 @@ TEST(ServerConcurrency, EveryClientEndsWithEveryChangeExactlyOnce) {
         EXPECT_EQ(log.received.size(), kTotal) << "client " << c;
         EXPECT_EQ(std::set<std::string>(log.received.begin(), log.received.end()).size(), kTotal)
             << "client " << c;
-        EXPECT_EQ(answer["cursor"], kTotal);
+        EXPECT_EQ(position_of(answer["cursor"]), kTotal);
     }
 }
 

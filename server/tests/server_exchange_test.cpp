@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
+#include "stream_cursor.h"
 #include "support/running_server.h"
 
 namespace {
@@ -28,6 +30,7 @@ std::vector<std::string> stamps_in(const HttpReply& reply) {
 }
 
 std::int64_t cursor_of(const HttpReply& reply) { return reply.json()["cursor"]; }
+std::int64_t position_in(const HttpReply& reply) { return position_of(cursor_of(reply)); }
 
 TEST(ServerExchange, DevicesOfOneAccountSeeEachOthersChangesOnce) {
     RunningServer server;
@@ -37,21 +40,21 @@ TEST(ServerExchange, DevicesOfOneAccountSeeEachOthersChangesOnce) {
     HttpReply first = server.sync(laptop, std::nullopt, changes_of("laptop", 0, 3));
     ASSERT_EQ(first.status, 200);
     EXPECT_EQ(stamps_in(first).size(), 3u);  // its own pushes come back, covered by the cursor
-    EXPECT_EQ(cursor_of(first), 3);
+    EXPECT_EQ(position_in(first), 3);
 
     HttpReply fresh = server.sync(phone, std::nullopt, json::array());
     EXPECT_EQ(stamps_in(fresh), stamps_in(first));
-    EXPECT_EQ(cursor_of(fresh), 3);
+    EXPECT_EQ(cursor_of(fresh), cursor_of(first));
 
-    HttpReply reply = server.sync(phone, 3, changes_of("phone", 0, 1));
+    HttpReply reply = server.sync(phone, cursor_of(fresh), changes_of("phone", 0, 1));
     EXPECT_EQ(stamps_in(reply), std::vector<std::string>{stamp(kNow, 0, "phone")});
-    EXPECT_EQ(cursor_of(reply), 4);
+    EXPECT_EQ(position_in(reply), 4);
 
-    HttpReply caught_up = server.sync(laptop, 3, json::array());
+    HttpReply caught_up = server.sync(laptop, cursor_of(first), json::array());
     EXPECT_EQ(stamps_in(caught_up), std::vector<std::string>{stamp(kNow, 0, "phone")});
-    HttpReply nothing_new = server.sync(laptop, 4, json::array());
+    HttpReply nothing_new = server.sync(laptop, cursor_of(caught_up), json::array());
     EXPECT_TRUE(stamps_in(nothing_new).empty());
-    EXPECT_EQ(cursor_of(nothing_new), 4);
+    EXPECT_EQ(cursor_of(nothing_new), cursor_of(reply));
 }
 
 TEST(ServerExchange, ValuesAndFieldsComeBackAsSent) {
@@ -71,18 +74,19 @@ TEST(ServerExchange, RepushedChangesAreStoredOnce) {
     RunningServer server;
     std::string token = server.token();
     json batch = changes_of("a", 0, 5);
-    ASSERT_EQ(server.sync(token, std::nullopt, batch).status, 200);
+    HttpReply first = server.sync(token, std::nullopt, batch);
+    ASSERT_EQ(first.status, 200);
     // A retry after a lost answer, then a full resync from the start.
-    HttpReply retry = server.sync(token, 5, batch);
+    HttpReply retry = server.sync(token, cursor_of(first), batch);
     EXPECT_TRUE(stamps_in(retry).empty());
-    EXPECT_EQ(cursor_of(retry), 5);
+    EXPECT_EQ(position_in(retry), 5);
     HttpReply resync = server.sync(token, std::nullopt, batch);
     EXPECT_EQ(stamps_in(resync).size(), 5u);
-    EXPECT_EQ(cursor_of(resync), 5);
+    EXPECT_EQ(position_in(resync), 5);
     // Duplicates inside one request too.
     json twice = changes_of("b", 0, 1);
     twice.push_back(twice[0]);
-    EXPECT_EQ(server.sync(token, 5, twice).status, 200);
+    EXPECT_EQ(server.sync(token, cursor_of(resync), twice).status, 200);
     EXPECT_EQ(server.stored_stamps(token).size(), 6u);
 }
 
@@ -93,7 +97,7 @@ TEST(ServerExchange, AccountsNeverSeeEachOther) {
     server.sync(mine, std::nullopt, changes_of("a", 0, 2));
     HttpReply other = server.sync(theirs, std::nullopt, changes_of("a", 0, 1));
     EXPECT_EQ(stamps_in(other).size(), 1u);  // the same stamp is a separate change there
-    EXPECT_EQ(cursor_of(other), 1);
+    EXPECT_EQ(position_in(other), 1);
     EXPECT_EQ(server.stored_stamps(mine).size(), 2u);
 }
 
@@ -101,10 +105,137 @@ TEST(ServerExchange, CursorBeyondTheStreamSendsEverything) {
     RunningServer server;
     std::string token = server.token();
     server.sync(token, std::nullopt, changes_of("a", 0, 2));
-    // As after restoring an older backup: the device's cursor is ahead of the stream.
-    HttpReply reply = server.sync(token, 500, json::array());
-    EXPECT_EQ(stamps_in(reply).size(), 2u);
-    EXPECT_EQ(cursor_of(reply), 2);
+    // As after restoring an older backup: the device's cursor is ahead of the stream. A plain
+    // number, as older servers gave, names no change and so starts over too.
+    for (std::int64_t cursor : {std::int64_t{500} * 65536, std::int64_t{2}}) {
+        HttpReply reply = server.sync(token, cursor, json::array());
+        EXPECT_EQ(stamps_in(reply).size(), 2u);
+        EXPECT_EQ(position_in(reply), 2);
+    }
+}
+
+// The sequence that lost changes when a cursor was a bare position: B's cursor from the
+// history before the restore must not be taken for a position in the new one.
+TEST(ServerExchange, CursorFromBeforeARestoreStartsOver) {
+    RunningServer server;
+    std::string a = server.token("me");
+    std::string b = server.token("me");
+    std::string c = server.token("me");
+    HttpReply a_first = server.sync(a, std::nullopt, changes_of("a", 0, 10));
+    std::string backup = server.backup();
+    server.sync(a, cursor_of(a_first), changes_of("a", 10, 10));
+    HttpReply b_pull = server.sync(b, std::nullopt, json::array());
+    ASSERT_EQ(position_in(b_pull), 20);
+
+    server.restore(backup);
+    HttpReply c_push = server.sync(c, std::nullopt, changes_of("c", 0, 15));
+    ASSERT_EQ(position_in(c_push), 25);
+
+    HttpReply b_next = server.sync(b, cursor_of(b_pull), json::array());
+    std::vector<std::string> got = stamps_in(b_next);
+    EXPECT_EQ(got.size(), 25u);
+    for (const json& item : changes_of("c", 0, 15)) {
+        EXPECT_NE(std::find(got.begin(), got.end(), item["hlc"]), got.end()) << item["hlc"];
+    }
+    EXPECT_EQ(position_in(b_next), 25);
+    // A cursor from the history both share still resumes where it was.
+    HttpReply a_next = server.sync(a, cursor_of(a_first), json::array());
+    EXPECT_EQ(stamps_in(a_next).size(), 15u);
+}
+
+// Pulls every change with the app's loop: ask again while the answer says there is more.
+std::vector<HttpReply> pull_all(RunningServer& server, std::string_view token,
+                                std::optional<std::int64_t> cursor = std::nullopt) {
+    std::vector<HttpReply> pages;
+    for (int guard = 0; guard < 10'000; ++guard) {
+        pages.push_back(server.sync(token, cursor, json::array()));
+        json answer = pages.back().json();
+        cursor = answer["cursor"].get<std::int64_t>();
+        if (!answer.value("more", false)) break;
+    }
+    return pages;
+}
+
+TEST(ServerExchange, LargeStreamsComeInPagesBoundedByCountAndBytes) {
+    struct Case {
+        const char* name;
+        tallyfern::sync::PageLimits limits;
+        std::size_t value_size;
+        std::size_t most_per_page;
+    };
+    for (const Case& c : {Case{"by count", {100, 1 << 20}, 10, 100},
+                          Case{"by bytes", {100'000, 20'000}, 1000, 21}}) {
+        tallyfern::sync::ServerOptions options = loopback_options();
+        options.pages = c.limits;
+        RunningServer server(options);
+        std::string token = server.token();
+        for (int batch = 0; batch < 2; ++batch) {
+            server.sync(token, std::nullopt, changes_of("a", batch * 500, 500, c.value_size));
+        }
+        std::vector<HttpReply> pages = pull_all(server, token);
+        std::vector<std::string> stamps;
+        for (const HttpReply& page : pages) {
+            std::vector<std::string> in_page = stamps_in(page);
+            EXPECT_GE(in_page.size(), 1u) << c.name;
+            EXPECT_LE(in_page.size(), c.most_per_page) << c.name;
+            stamps.insert(stamps.end(), in_page.begin(), in_page.end());
+            // The cursor names the last change sent, so ignoring "more" loses nothing.
+            EXPECT_EQ(position_in(page), std::int64_t(stamps.size())) << c.name;
+        }
+        EXPECT_GT(pages.size(), 9u) << c.name;
+        EXPECT_EQ(stamps.size(), 1000u) << c.name;
+        EXPECT_EQ(std::set<std::string>(stamps.begin(), stamps.end()).size(), 1000u) << c.name;
+        EXPECT_FALSE(pages.back().json().contains("more")) << c.name;
+    }
+}
+
+TEST(ServerExchange, OnlyTheNewestReadableContentOfAPageIsKept) {
+    RunningServer server;
+    std::string token = server.token();
+    auto content = [](int counter, json value, std::string_view page = "p1") {
+        return change(stamp(kNow, counter), std::move(value), "page", page, "content");
+    };
+    server.sync(token, std::nullopt,
+                json::array({content(1, "first"), content(2, "second"),
+                             change(stamp(kNow, 3), "t-old", "task", "t1", "title"),
+                             change(stamp(kNow, 4), "t-new", "task", "t1", "title"),
+                             content(5, "other page", "p2")}));
+    // Late: older than what is stored, so superseded as it arrives; then a newer value that
+    // devices would not read, which must not stand in for "third".
+    server.sync(token, std::nullopt,
+                json::array({content(0, "zeroth"), content(6, "third"), content(7, 42)}));
+
+    std::vector<std::string> sent;
+    for (const HttpReply& page : pull_all(server, token)) {
+        json answer = page.json();
+        for (const json& item : answer["changes"]) sent.push_back(item["hlc"]);
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{stamp(kNow, 3), stamp(kNow, 4), stamp(kNow, 5),
+                                              stamp(kNow, 6), stamp(kNow, 7)}));
+    // Superseded changes keep their stamps: a repush is still known and not stored again.
+    HttpReply repush = server.sync(token, std::nullopt, json::array({content(1, "first")}));
+    EXPECT_EQ(stamps_in(repush).size(), 5u);
+    EXPECT_EQ(server.stored_stamps(token).size(), 8u);
+}
+
+TEST(ServerExchange, AccountOfLargePagesIsPulledInPagesOfBoundedSize) {
+    RunningServer server;
+    std::string token = server.token();
+    std::string megabyte(1'000'000, 'x');
+    std::optional<std::int64_t> cursor;
+    for (int i = 0; i < 70; ++i) {
+        HttpReply pushed = server.sync(token, cursor,
+                                       json::array({change(stamp(kNow, i), megabyte, "page",
+                                                           "p" + std::to_string(i), "content")}));
+        ASSERT_EQ(pushed.status, 200);
+        cursor = cursor_of(pushed);
+    }
+    std::size_t received = 0;
+    for (const HttpReply& page : pull_all(server, token)) {
+        EXPECT_LE(page.body.size(), tallyfern::sync::PageLimits{}.max_bytes + 1'100'000);
+        received += stamps_in(page).size();
+    }
+    EXPECT_EQ(received, 70u);
 }
 
 TEST(ServerExchange, LargePullIsStreamedWhole) {
@@ -119,12 +250,15 @@ TEST(ServerExchange, LargePullIsStreamedWhole) {
     std::vector<std::string> stamps = stamps_in(reply);
     ASSERT_EQ(stamps.size(), 3000u);
     EXPECT_EQ(std::set<std::string>(stamps.begin(), stamps.end()).size(), 3000u);
-    EXPECT_EQ(cursor_of(reply), 3000);
+    EXPECT_EQ(position_in(reply), 3000);
 
     // HTTP/1.0 has no chunks: the body ends with the connection.
-    std::string request = "POST /sync HTTP/1.0\r\nAuthorization: Bearer " + token +
-                          "\r\nContent-Type: application/json\r\nContent-Length: 30\r\n\r\n" +
-                          R"({"cursor":2000,"changes":[]})" + "  ";
+    std::string body =
+        sync_body(tallyfern::sync::point_of(2000, stamp(kNow, 1999, "a")).cursor(), json::array());
+    std::string request =
+        "POST /sync HTTP/1.0\r\nAuthorization: Bearer " + token +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body;
     HttpReply old = raw_exchange(server.port(), request, false);
     EXPECT_EQ(old.status, 200);
     EXPECT_FALSE(old.chunked);
@@ -143,7 +277,7 @@ TEST(ServerExchange, OneConnectionServesManyRequests) {
         EXPECT_EQ(connection.sync(token, "not json").reason(), "invalid_json");
         cursor = cursor_of(reply);
     }
-    EXPECT_EQ(cursor, 20);
+    EXPECT_EQ(position_of(cursor), 20);
 }
 
 TEST(ServerExchange, ExpectContinueGetsAnInterimAnswer) {

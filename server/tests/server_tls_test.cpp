@@ -83,7 +83,7 @@ TEST(ServerTls, SyncsOverTlsAndRefusesPlainHttpOnThatPort) {
         tls_sync(server.port(), options.tls->certificate_chain, token,
                  sync_body(std::nullopt, json::array({change(stamp(1700000000000, 0))})));
     EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.json()["cursor"], 1);
+    EXPECT_EQ(position_of(reply.json()["cursor"]), 1);
 
     HttpReply plain =
         HttpConnection(server.port()).sync(token, sync_body(std::nullopt, json::array()));
@@ -104,7 +104,7 @@ TEST(ServerStart, RefusesUnsafeOrBrokenSetupsBeforeListening) {
 
     tallyfern::sync::ServerOptions missing_cert = loopback_options();
     missing_cert.tls = tallyfern::sync::TlsFiles{(dir.path() / "none.pem").string(),
-                                             (dir.path() / "none.key").string()};
+                                                 (dir.path() / "none.key").string()};
     EXPECT_THROW(start(missing_cert), std::runtime_error);
 
     tallyfern::sync::ServerOptions not_an_address = loopback_options();

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "superseded.h"
 #include "support/running_server.h"
 
 namespace {
@@ -116,6 +117,78 @@ TEST_F(StorageTest, PagesStopAtRowsOrValueBytes) {
     EXPECT_EQ(snapshot->page(10, 4, SIZE_MAX).size(), 0u);
     EXPECT_EQ(snapshot->page(0, 100, 25).size(), 3u);  // 11 bytes each: stops after crossing 25
     EXPECT_EQ(snapshot->page(0, 100, 1).size(), 1u);   // always at least one row
+}
+
+TEST_F(StorageTest, StampAtNamesTheChangeAtAPosition) {
+    AccountId me = account("me");
+    std::vector<ChangeRecord> rows = {record("a"), record("b")};
+    storage.append(me, rows);
+    auto snapshot = storage.snapshot(me);
+    EXPECT_EQ(snapshot->stamp_at(2), "b");
+    EXPECT_FALSE(snapshot->stamp_at(0));
+    EXPECT_FALSE(snapshot->stamp_at(3));
+    EXPECT_FALSE(storage.snapshot(account("you"))->stamp_at(1));
+}
+
+ChangeRecord content(std::string hlc, std::string value, std::string page = "p1") {
+    return {std::move(hlc), "page", std::move(page), "content", std::move(value)};
+}
+
+std::vector<std::string> kept_values(const std::vector<StoredChange>& rows) {
+    std::vector<std::string> kept;
+    for (const StoredChange& row : rows) {
+        kept.push_back(row.superseded ? "-" : row.change.value_json);
+        EXPECT_EQ(row.superseded, row.change.value_json.empty());
+    }
+    return kept;
+}
+
+TEST_F(StorageTest, NewerReadableContentSupersedesOlderContentOfItsPage) {
+    AccountId me = account("me");
+    AccountId you = account("you");
+    std::string too_long = "\"" + std::string(kMaxReadableContentJson - 1, 'x') + "\"";
+    std::vector<ChangeRecord> first = {content("2", "\"b\""), content("1", "\"a\""),
+                                       content("6", "\"b\"", "p2"), record("0")};
+    storage.append(me, first);
+    storage.append(you, first);
+    std::vector<ChangeRecord> second = {content("3", "7"), content("4", too_long),
+                                        content("7", "\"ok\"", "p2")};
+    storage.append(me, second);
+    // Neither a number nor an over-long string is read by devices, so "b" stays.
+    EXPECT_EQ(kept_values(all(me)),
+              (std::vector<std::string>{"\"b\"", "-", "-", "\"x\"", "7", too_long, "\"ok\""}));
+    EXPECT_EQ(kept_values(all(you)), (std::vector<std::string>{"\"b\"", "-", "\"b\"", "\"x\""}));
+}
+
+TEST(SqliteStorage, UpgradesAVersion1DatabaseAndSupersedesItsOldContent) {
+    TempDir dir;
+    std::string path = (dir.path() / "s.db").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"sql(
+CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,
+  last_seq INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL);
+CREATE TABLE tokens (selector TEXT PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts (id),
+  hash BLOB NOT NULL, created_at TEXT NOT NULL, revoked_at TEXT);
+CREATE TABLE changes (account_id INTEGER NOT NULL REFERENCES accounts (id), seq INTEGER NOT NULL,
+  hlc TEXT NOT NULL, entity TEXT NOT NULL, id TEXT NOT NULL, field TEXT NOT NULL,
+  value_json TEXT NOT NULL, PRIMARY KEY (account_id, seq), UNIQUE (account_id, hlc)) WITHOUT ROWID;
+INSERT INTO accounts VALUES (1, 'me', 4, 'then');
+INSERT INTO changes VALUES (1, 1, 'a', 'page', 'p1', 'content', '"old"'),
+  (1, 2, 'b', 'task', 't1', 'title', '"t"'), (1, 3, 'c', 'page', 'p1', 'content', '"new"'),
+  (1, 4, 'd', 'page', 'p1', 'content', 'null');
+PRAGMA user_version = 1;
+)sql",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    SqliteStorage storage(path);
+    auto rows = storage.snapshot(1)->page(0, 100, SIZE_MAX);
+    EXPECT_EQ(kept_values(rows), (std::vector<std::string>{"-", "\"t\"", "\"new\"", "null"}));
+    std::vector<ChangeRecord> late = {content("0", "\"older\"")};
+    EXPECT_EQ(storage.append(1, late), 1u);
+    EXPECT_TRUE(storage.snapshot(1)->page(4, 1, SIZE_MAX).at(0).superseded);
 }
 
 TEST_F(StorageTest, TokensListAndRevoke) {

@@ -7,12 +7,12 @@
 namespace {
 
 using nlohmann::json;
+using sync_test::change;
+using sync_test::stamp;
 using tallyfern::sync::ChangeRules;
 using tallyfern::sync::parse_sync_request;
 using tallyfern::sync::RequestRefusal;
 using tallyfern::sync::SyncRequest;
-using sync_test::change;
-using sync_test::stamp;
 
 constexpr std::int64_t kNow = 1'700'000'000'000;
 constexpr std::int64_t kDay = 86'400'000;

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "sqlite_db.h"
 #include "sync_exchange.h"
 #include "tokens.h"
 
@@ -28,10 +29,30 @@ tallyfern::sync::ServerOptions loopback_options() {
 }
 
 RunningServer::RunningServer(tallyfern::sync::ServerOptions options, tallyfern::sync::Clock clock)
-    : storage_(std::make_unique<tallyfern::sync::SqliteStorage>(db_path())),
-      server_(std::make_unique<tallyfern::sync::HttpServer>(*storage_, std::move(options),
-                                                        std::move(clock))) {
+    : options_(std::move(options)), clock_(std::move(clock)) {
+    start();
+}
+
+void RunningServer::start() {
+    storage_ = std::make_unique<tallyfern::sync::SqliteStorage>(db_path());
+    server_ = std::make_unique<tallyfern::sync::HttpServer>(*storage_, options_, clock_);
     port_ = server_->start();
+}
+
+std::string RunningServer::backup() {
+    std::string path = (dir_.path() / ("backup-" + std::to_string(++backups_) + ".db")).string();
+    tallyfern::sync::SqliteConnection(db_path()).exec(("VACUUM INTO '" + path + "'").c_str());
+    return path;
+}
+
+void RunningServer::restore(const std::string& backup_path) {
+    server_.reset();
+    storage_.reset();
+    std::filesystem::copy_file(backup_path, db_path(),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(db_path() + "-wal");
+    std::filesystem::remove(db_path() + "-shm");
+    start();
 }
 
 RunningServer::~RunningServer() { server_.reset(); }
@@ -48,7 +69,7 @@ HttpReply RunningServer::sync(std::string_view token, std::optional<std::int64_t
 }
 
 std::vector<std::string> RunningServer::stored_stamps(std::string_view token) {
-    tallyfern::sync::SyncExchange exchange(*storage_, {}, tallyfern::sync::system_clock_ms);
+    tallyfern::sync::SyncExchange exchange(*storage_, {}, {}, tallyfern::sync::system_clock_ms);
     auto account = exchange.authenticate("Bearer " + std::string(token));
     if (!account) return {};
     auto snapshot = storage_->snapshot(*account);

@@ -23,6 +23,9 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// The stream position a cursor names.
+inline std::int64_t position_of(std::int64_t cursor) { return cursor / 65536; }
+
 // 127.0.0.1, a free port, four threads; everything else at its default.
 tallyfern::sync::ServerOptions loopback_options();
 
@@ -45,8 +48,18 @@ class RunningServer {
     // The stamps the account holds, read straight from storage in stream order.
     std::vector<std::string> stored_stamps(std::string_view token);
 
+    // A consistent copy of the database, as the documented backup takes it; returns its path.
+    std::string backup();
+    // Stops, puts the copy in place as the documentation says, and starts again (on a new port).
+    void restore(const std::string& backup_path);
+
   private:
+    void start();
+
     TempDir dir_;
+    tallyfern::sync::ServerOptions options_;
+    tallyfern::sync::Clock clock_;
+    int backups_ = 0;
     std::unique_ptr<tallyfern::sync::SqliteStorage> storage_;
     std::unique_ptr<tallyfern::sync::HttpServer> server_;
     std::uint16_t port_ = 0;
