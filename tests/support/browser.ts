@@ -37,6 +37,8 @@ export async function openApp(
     seed?: Seed;
     /** Local-storage entries the page starts with. */
     storage?: Record<string, string>;
+    /** The page's clock stands still at this moment (its timers still run). */
+    now?: Date;
   } = {},
 ): Promise<AppPage> {
   const host = await startTestHost();
@@ -46,10 +48,12 @@ export async function openApp(
   }
   const browser = await launchChromium();
   try {
-    const page = await browser.newPage({
+    // A context of its own: accessibility checks need the page's context.
+    const context = await browser.newContext({
       viewport: { width: options.width ?? 1000, height: options.height ?? 700 },
       colorScheme: options.colorScheme ?? "light",
     });
+    const page = await context.newPage();
     if (options.storage) {
       await page.addInitScript((entries) => {
         if (sessionStorage.getItem("seeded")) return;
@@ -57,6 +61,7 @@ export async function openApp(
         for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
       }, options.storage);
     }
+    if (options.now) await page.clock.setFixedTime(options.now);
     await page.goto(host.url);
     await waitForReady(page);
     return {
