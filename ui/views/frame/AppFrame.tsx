@@ -2,7 +2,6 @@
 // keeps the history, routes the window-level keys, shows the toast, and hands
 // the link opener to every view.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { Platform } from "../../core/platform";
 import { isPageDead } from "../../domain/pageHierarchy";
 import { useTodoStore } from "../../app/useTodoStore";
 import { ConfirmDialog } from "../controls/ConfirmDialog";
@@ -11,9 +10,10 @@ import { OverlayContext, OverlayRegistry } from "../controls/overlays";
 import { readFlag, writeFlag } from "../controls/preferences";
 import { STORAGE_KEYS } from "../controls/storageKeys";
 import { usePreferenceSet } from "../controls/usePreferenceSet";
+import { TaskEditor } from "../editor/TaskEditor";
 import { FRAME_KEY_ACTIONS, type FrameKeyTarget } from "../keys/frameKeys";
 import { KeyActionContext, KeyActionRegistry, matchKeyAction } from "../keys/keyActions";
-import { DRAGGING_CLASSES, isTyping } from "../keys/keyPress";
+import { DRAGGING_CLASSES, isControl, isTyping } from "../keys/keyPress";
 import { interceptLinkClicks } from "../links/interceptLinkClicks";
 import { LinkOpenerContext, type LinkOpener } from "../links/linkOpenerContext";
 import { openLink } from "../links/openLink";
@@ -22,6 +22,7 @@ import { ViewProviders } from "../notes/ViewProviders";
 import { EMPTY_ENTRY, type QuickAddEntry } from "../tasks/quickAddEntry";
 import type { ListContent } from "../tasks/listContent";
 import type { RowHandlers } from "../tasks/rowHandlers";
+import { viewContent, viewCounts } from "./viewContent";
 import { stepTextSize } from "../theme/textSize";
 import { MainView } from "./MainView";
 import {
@@ -36,6 +37,8 @@ import {
   type View,
 } from "./navigation";
 import { leave, setAsk } from "../controls/pageSaves";
+import type { Platform } from "../../core/platform";
+import { SettingsDialog } from "../settings/SettingsDialog";
 import { Sidebar } from "./Sidebar";
 import { SidebarHandle } from "./SidebarHandle";
 import {
@@ -46,7 +49,6 @@ import {
 } from "./sidebarWidth";
 import { Toast } from "./Toast";
 import { TopBar } from "./TopBar";
-import { viewContent, viewCounts } from "./viewContent";
 
 /** The row the selection points at, kept inside the list. */
 function selectedRow({ content, selection }: { content: ListContent; selection: number }) {
@@ -62,6 +64,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const [viewVersion, setViewVersion] = useState(0);
   const [selection, setSelection] = useState(0);
   const [entry, setEntry] = useState<QuickAddEntry>(EMPTY_ENTRY);
+  const [settingsOpen, setSettingsOpen] = useState(false);
   const [collapsedSections, toggleSection] = usePreferenceSet(STORAGE_KEYS.collapsedSections);
   const [completedCollapsed, setCompletedCollapsed] = useState(() =>
     readFlag(STORAGE_KEYS.completedCollapsed, "collapsed"),
@@ -154,8 +157,11 @@ export function AppFrame({ platform }: { platform: Platform }) {
     quickAddRef.current.focus();
   });
 
-  // The task editor comes later; opening a task does nothing until then.
-  const openEditor = useCallback((_taskId: string) => undefined, []);
+  const [editingId, setEditingId] = useState<string | null>(null);
+  // A task deleted meanwhile (here or by a sync) closes its editor.
+  const found = editingId === null ? undefined : state.tasks.get(editingId);
+  const editing = found && !found.deleted ? found : undefined;
+  const openEditor = useCallback((taskId: string) => setEditingId(taskId), []);
   const { complete, uncomplete, notify } = store;
   const handlers: RowHandlers = useMemo(
     () => ({ onSelect: setSelection, onOpen: openEditor, onComplete: (id) => void complete(id) }),
@@ -174,6 +180,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
     focusQuickAdd,
     handlers,
     notify,
+    editorOpen: editing !== undefined,
   };
   const latest = useRef(thisRender);
   useEffect(() => {
@@ -184,8 +191,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
   useEffect(() => {
     const target: FrameKeyTarget = {
       closeNewest: (kind) => overlays.closeNewest(kind),
-      // The task editor comes later; until then nothing is open to close.
-      closeEditor: () => undefined,
+      closeEditor: () => setEditingId(null),
       blur: () => (document.activeElement as HTMLElement | null)?.blur?.(),
       stepTextSize,
       stepHistory: (direction) => latest.current.step(direction),
@@ -208,9 +214,10 @@ export function AppFrame({ platform }: { platform: Platform }) {
         menuOpen: overlays.isOpen("menu"),
         confirmOpen: overlays.isOpen("confirm"),
         dialogOpen: overlays.isOpen("dialog"),
-        editorOpen: false,
+        editorOpen: now.editorOpen,
         dragging: DRAGGING_CLASSES.some((name) => document.body.classList.contains(name)),
         typing: isTyping(document.activeElement),
+        controlFocused: isControl(document.activeElement),
         listLength: now.content.visible.length,
         selection: now.selection,
       };
@@ -230,7 +237,10 @@ export function AppFrame({ platform }: { platform: Platform }) {
       openLink(text, {
         pageExists: (id) =>
           latest.current.state.pages.has(id) && !isPageDead(latest.current.state, id),
-        openPage: (id) => latest.current.goTo({ kind: "page", id }),
+        openPage: (id) => {
+          setEditingId(null);
+          latest.current.goTo({ kind: "page", id });
+        },
         openExternal: (url) =>
           import("../links/externalOpener").then((opener) => opener.openExternally(url)),
         notify: latest.current.notify,
@@ -257,6 +267,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
                 counts={counts}
                 onGo={goTo}
                 onAddTask={focusQuickAdd}
+                onOpenSettings={() => setSettingsOpen(true)}
               />
               <SidebarHandle
                 width={sidebarWidth}
@@ -302,6 +313,12 @@ export function AppFrame({ platform }: { platform: Platform }) {
                 </div>
               </main>
               <Toast message={store.message} onDismiss={store.dismissMessage} />
+              {editing && (
+                <TaskEditor key={editing.id} task={editing} onClose={() => setEditingId(null)} />
+              )}
+              {settingsOpen && (
+                <SettingsDialog platform={platform} onClose={() => setSettingsOpen(false)} />
+              )}
               {confirm && (
                 <ConfirmDialog
                   message={confirm.message}

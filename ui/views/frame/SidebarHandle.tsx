@@ -12,8 +12,8 @@ import {
 export interface SidebarHandleProps {
   width: number;
   windowWidth: number;
-  /** Shows a width without storing it. */
-  onPreview: (width: number) => void;
+  /** Shows a width without storing it; null goes back to the stored one, fitted to the window. */
+  onPreview: (width: number | null) => void;
   /** Shows and stores a width. */
   onCommit: (width: number) => void;
 }
@@ -44,9 +44,10 @@ export function SidebarHandle({ width, windowWidth, onPreview, onCommit }: Sideb
       stop();
       onCommit(widthAt(up.clientX));
     };
+    // Back to the stored width, not a fixed copy of it: the sidebar follows the window again.
     const cancel = () => {
       stop();
-      onPreview(startWidth);
+      onPreview(null);
     };
     const onKey = (key: KeyboardEvent) => {
       if (key.key !== "Escape") return;

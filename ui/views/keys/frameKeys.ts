@@ -9,6 +9,8 @@ import { isBlocked, isPlainKey, type KeyContext, type KeyPress } from "./keyPres
 export interface ShortcutContext extends KeyContext {
   listLength: number;
   selection: number;
+  /** A button, link or other focusable control has the focus: Enter is its own. */
+  controlFocused?: boolean;
 }
 
 /** What the frame does for its keys. */
@@ -137,7 +139,9 @@ export const FRAME_KEY_ACTIONS: readonly FrameKeyAction[] = [
     keys: "e",
     label: "edit",
     match: (press, context: ShortcutContext) =>
-      listKey(["e"], press, context) === null ? null : { type: "edit" as const },
+      listKey(context.controlFocused ? ["e"] : ["e", "Enter"], press, context) === null
+        ? null
+        : { type: "edit" as const },
     run: (target) => target.openSelected(),
   }),
   keyAction({

@@ -62,3 +62,9 @@ export function isTyping(element: Element | null): boolean {
     (element as HTMLElement).isContentEditable === true
   );
 }
+
+/** A focused button, link or other focusable control, which Enter activates. */
+export function isControl(element: Element | null): boolean {
+  if (!element || element === document.body) return false;
+  return element.closest("button, a[href], select, [role='button'], [tabindex]") !== null;
+}
