@@ -19,6 +19,10 @@ export interface Placement {
   maxHeight?: number;
 }
 
+export function samePlacement(a: Placement, b: Placement): boolean {
+  return a.top === b.top && a.left === b.left && a.maxHeight === b.maxHeight;
+}
+
 const MARGIN = 8;
 const GAP = 6;
 

@@ -21,7 +21,7 @@ import {
 } from "../../dates";
 import type { DateKey, DueValue, QuickDateId } from "../../dates/types";
 import { ChevronLeftIcon, ChevronRightIcon } from "../controls/icons";
-import { fullHeight, placeDatePicker, type Placement } from "../controls/placement";
+import { fullHeight, placeDatePicker, samePlacement, type Placement } from "../controls/placement";
 
 const WIDTH = 296;
 const WEEKDAYS = [
@@ -102,20 +102,24 @@ export function DatePickerPanel({ value, onChange, today, button, onClose }: Dat
     const place = () => {
       const panel = panelRef.current;
       if (!panel) return;
-      setPlacement(
-        placeDatePicker(
-          button.getBoundingClientRect(),
-          { width: WIDTH, height: fullHeight(panel) },
-          { width: window.innerWidth, height: window.innerHeight },
-        ),
+      const next = placeDatePicker(
+        button.getBoundingClientRect(),
+        { width: WIDTH, height: fullHeight(panel) },
+        { width: window.innerWidth, height: window.innerHeight },
       );
+      setPlacement((was) => (was && samePlacement(was, next) ? was : next));
     };
     place();
     window.addEventListener("resize", place);
     window.addEventListener("scroll", place, true);
+    // Content that grows or shrinks (a time row added) places the panel again, so it
+    // stays inside the window with every control in reach.
+    const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(place);
+    if (panelRef.current) resized?.observe(panelRef.current);
     return () => {
       window.removeEventListener("resize", place);
       window.removeEventListener("scroll", place, true);
+      resized?.disconnect();
     };
   }, [button]);
 

@@ -27,6 +27,9 @@ export function InlineAddField({
 }: InlineAddFieldProps) {
   const [text, setText] = useState(initialText);
   const inputRef = useRef<HTMLInputElement>(null);
+  // The text of the submit in flight or just taken, until the user types again. Set at
+  // once, not on the next render, so a second Enter before the field is emptied sees it.
+  const submitted = useRef<string | null>(null);
   useEffect(() => {
     inputRef.current?.focus();
     inputRef.current?.select();
@@ -40,7 +43,10 @@ export function InlineAddField({
       placeholder={placeholder}
       aria-label={label}
       spellCheck={false}
-      onChange={(event) => setText(event.target.value)}
+      onChange={(event) => {
+        submitted.current = null;
+        setText(event.target.value);
+      }}
       onBlur={() => {
         if (closeOnBlur || text.trim() === "") onClose();
       }}
@@ -51,11 +57,17 @@ export function InlineAddField({
           onClose();
         } else if (event.key === "Enter" && text.trim() !== "") {
           event.preventDefault();
+          // One submit per text: Enter again on it adds nothing more.
+          if (submitted.current === text) return;
+          submitted.current = text;
+          const retry = () => {
+            if (submitted.current === text) submitted.current = null;
+          };
           void onSubmit(text).then((taken) => {
-            if (!taken) return;
+            if (!taken) return retry();
             if (keepOpen) setText("");
             else onClose();
-          });
+          }, retry);
         }
       }}
     />

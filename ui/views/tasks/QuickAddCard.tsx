@@ -1,6 +1,6 @@
 // The card above the Inbox and a project's tasks: a line typed in plain words
 // plus chips that pin the date, priority and project.
-import { useState, type RefObject } from "react";
+import { useRef, useState, type RefObject } from "react";
 import { dueLabel } from "../../dates";
 import type { DateKey } from "../../dates/types";
 import type { State } from "../../domain/entities";
@@ -58,16 +58,28 @@ export function QuickAddCard({
     refocus();
   };
 
+  // The entry of the add in flight or just made. Set at once, not on the next render, so a
+  // second submit in the same turn, or before the emptied card is drawn, sees it too.
+  const submitted = useRef<QuickAddEntry | null>(null);
+
   const submit = async () => {
-    if (blank || overLimit) return;
-    const added = await store.quickAdd(
-      entry.text,
-      viewProjectId,
-      null,
-      entry.due,
-      entryOverrides(entry, state),
-      withDescription ? entry.description : undefined,
-    );
+    // One task per submit: Enter again on the same entry adds nothing more.
+    if (blank || overLimit || submitted.current === entry) return;
+    submitted.current = entry;
+    let added = false;
+    try {
+      added = await store.quickAdd(
+        entry.text,
+        viewProjectId,
+        null,
+        entry.due,
+        entryOverrides(entry, state),
+        withDescription ? entry.description : undefined,
+      );
+    } finally {
+      // Not added: the same entry may be tried again.
+      if (!added && submitted.current === entry) submitted.current = null;
+    }
     // Typing that went on while the task was being added is kept.
     if (added) onEntryChange((now) => (now === entry ? EMPTY_ENTRY : now));
   };
