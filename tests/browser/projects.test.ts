@@ -209,6 +209,7 @@ describe("project dialogs", () => {
     await treeRow(page, "Gamma").and(page.locator('[style*="padding-left: 32px"]')).waitFor();
 
     await menuAction(page, "Alpha", "Archive");
+    await treeRow(page, "Alpha").waitFor({ state: "detached" });
     expect(await tree(page)).toEqual(["Beta@1"]);
     await page.getByRole("button", { name: /^Archived/ }).click();
     await page.getByRole("button", { name: "Restore Alpha" }).click();

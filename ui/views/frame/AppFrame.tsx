@@ -136,8 +136,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const focusQuickAdd = () => {
     if (effective.kind === "project" && !quickAddRef.current) {
       // The Notes tab is shown: back to the tasks, then into their card.
-      focusQuickAddSoon.current = true;
-      pagesRef.current?.chooseTab(effective.id, "tasks");
+      pagesRef.current?.chooseTab(effective.id, "tasks", () => quickAddRef.current?.focus());
       return;
     }
     if (effective.kind === "inbox" || effective.kind === "project") {

@@ -64,6 +64,13 @@ export function PagesProvider({
   const [iconRequest, setIconRequest] = useState<PagesControl["iconRequest"]>(null);
   const [dialog, setDialog] = useState<Dialog | null>(null);
   const counter = useRef(0);
+  /** Runs once the tab chosen last is drawn. */
+  const afterTab = useRef<(() => void) | null>(null);
+  useEffect(() => {
+    const run = afterTab.current;
+    afterTab.current = null;
+    run?.();
+  }, [tabs]);
   const latest = useRef({ state, leave, showPage, showProject });
   useEffect(() => {
     latest.current = { state, leave, showPage, showProject };
@@ -143,7 +150,11 @@ export function PagesProvider({
       tabOf: (projectId) =>
         tabs.get(projectId) ??
         (readMap(STORAGE_KEYS.projectTab).get(projectId) === "notes" ? "notes" : "tasks"),
-      chooseTab: (projectId, tab) => latest.current.leave(() => recordTab(projectId, tab)),
+      chooseTab: (projectId, tab, then) =>
+        latest.current.leave(() => {
+          afterTab.current = then ?? null;
+          recordTab(projectId, tab);
+        }),
       requestOf: (projectId) => requests.get(projectId) ?? null,
       leave: (apply) => latest.current.leave(apply),
     };

@@ -41,7 +41,8 @@ export interface PagesControl {
   openHomeDialog(pageId: string): void;
   askDelete(pageId: string): void;
   tabOf(projectId: string): ProjectTab;
-  chooseTab(projectId: string, tab: ProjectTab): void;
+  /** `then` runs once the chosen tab is drawn. */
+  chooseTab(projectId: string, tab: ProjectTab, then?: () => void): void;
   requestOf(projectId: string): PageRequest | null;
   /** Runs a change of what is shown once pending page saves allow it. */
   leave(apply: () => void): void;
