@@ -6,13 +6,17 @@ import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
-import type { HostInvoker } from "../../ui/core/hostInvoker";
+import { typedInvoker, type HostInvoker, type HostTransport } from "../../ui/core/hostInvoker";
 
 export interface BridgeHost {
   invoke: HostInvoker;
+  /** The same calls untyped, for relaying whatever a page sends. */
+  send: HostTransport;
   /** Every command sent, in order, for tests that check the sequence. */
   calls: { cmd: string; args: Record<string, unknown> }[];
   dbPath: string;
+  /** The bridge's process id, for reading its memory. */
+  pid: number;
   close(): Promise<void>;
 }
 
@@ -56,18 +60,20 @@ export function startBridge(dbPath?: string): BridgeHost {
   );
 
   // The host rejects with plain strings, as the app's web view does.
-  const invoke: HostInvoker = (cmd, args = {}) =>
+  const send: HostTransport = (cmd, args) =>
     new Promise((resolve, reject) => {
       const id = nextId++;
-      calls.push({ cmd, args });
+      calls.push({ cmd, args: args as Record<string, unknown> });
       pending.set(id, { resolve, reject });
       child.stdin.write(JSON.stringify({ id, cmd, args }) + "\n");
     });
 
   return {
-    invoke,
+    invoke: typedInvoker(send),
+    send,
     calls,
     dbPath: path,
+    pid: child.pid!,
     async close() {
       child.stdin.end();
       await exited;

@@ -109,7 +109,7 @@ export async function startTestHost(root = BROWSER_UI_DIR): Promise<TestHost> {
         ? (call.args as Record<string, unknown>)
         : {};
     try {
-      const ok = cmd === "open_url" ? openUrl(args) : await bridge.invoke(cmd, args);
+      const ok = cmd === "open_url" ? openUrl(args) : await bridge.send(cmd, args);
       sendJson(response, { ok: ok ?? null });
     } catch (error) {
       sendJson(response, { err: typeof error === "string" ? error : String(error) });

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { startBridge, type BridgeHost } from "../../tests/support/bridgeHost";
 import { DatabaseClient } from "./dbClient";
+import { typedInvoker } from "./hostInvoker";
 
 let host: BridgeHost;
 let db: DatabaseClient;
@@ -87,10 +88,12 @@ describe("DatabaseClient", () => {
 
   it("neither works nor rolls back when begin fails", async () => {
     const sent: string[] = [];
-    const failing = new DatabaseClient(async (cmd) => {
-      sent.push(cmd);
-      throw "SQL error: cannot begin";
-    });
+    const failing = new DatabaseClient(
+      typedInvoker(async (cmd) => {
+        sent.push(cmd);
+        throw "SQL error: cannot begin";
+      }),
+    );
     let worked = false;
     const work = failing.withTransactionAsync(async () => {
       worked = true;

@@ -1,25 +1,30 @@
 // The interface's side of the host's database commands: five operations with
 // normalised errors, and transactions run one after another.
 
+import type {
+  HostArgList,
+  HostCommand,
+  HostResult,
+  Row,
+  SqlParam,
+  SqlStatement,
+} from "./hostCommands";
 import { asError, hostInvoker, type HostInvoker } from "./hostInvoker";
 import { SerialQueue } from "./serialQueue";
 
-export type SqlParam = null | boolean | number | string;
-export type Row = Record<string, unknown>;
-
-export interface SqlStatement {
-  sql: string;
-  params?: SqlParam[];
-}
+export type { Row, SqlParam, SqlStatement } from "./hostCommands";
 
 export class DatabaseClient {
   private readonly transactions = new SerialQueue();
 
   constructor(private readonly invoke: HostInvoker = hostInvoker) {}
 
-  private async call<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  private async call<C extends HostCommand>(
+    cmd: C,
+    ...args: HostArgList<C>
+  ): Promise<HostResult<C>> {
     try {
-      return (await this.invoke(cmd, args)) as T;
+      return await this.invoke(cmd, ...args);
     } catch (reason) {
       throw asError(reason);
     }
@@ -33,12 +38,16 @@ export class DatabaseClient {
     return this.call("db_run", { sql, params });
   }
 
-  getAllAsync<T extends Row = Row>(sql: string, params: SqlParam[] = []): Promise<T[]> {
-    return this.call("db_all", { sql, params });
+  /** Rows as the caller's SQL selects them. */
+  async getAllAsync<T extends Row = Row>(sql: string, params: SqlParam[] = []): Promise<T[]> {
+    return (await this.call("db_all", { sql, params })) as T[];
   }
 
-  getFirstAsync<T extends Row = Row>(sql: string, params: SqlParam[] = []): Promise<T | null> {
-    return this.call("db_first", { sql, params });
+  async getFirstAsync<T extends Row = Row>(
+    sql: string,
+    params: SqlParam[] = [],
+  ): Promise<T | null> {
+    return (await this.call("db_first", { sql, params })) as T | null;
   }
 
   /**

@@ -3,8 +3,15 @@
 // channel: the page posts {cmd, args} as JSON text and the reply is JSON text.
 // Browser tests serve the page from a local test host that relays commands to
 // the real host code; only builds made for that carry the relay at all.
+import type {
+  HostArgList,
+  HostCommand,
+  HostInvoker,
+  HostResult,
+  HostTransport,
+} from "./hostCommands";
 
-export type HostInvoker = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+export type { HostInvoker, HostTransport } from "./hostCommands";
 
 interface ReplyChannel {
   postMessage(message: string): Promise<string>;
@@ -23,6 +30,15 @@ function nativeChannel(): ReplyChannel | undefined {
 /** The host fails with plain strings; callers always get Error objects. */
 export function asError(reason: unknown): Error {
   return reason instanceof Error ? reason : new Error(String(reason));
+}
+
+/**
+ * The text to show for a failure: the error's own message, or the fallback
+ * for a failure that carries none.
+ */
+export function failureMessage(reason: unknown, fallback: string): string {
+  if (reason instanceof Error) return reason.message || fallback;
+  return typeof reason === "string" && reason !== "" ? reason : fallback;
 }
 
 /** True when the page runs inside the desktop app's web view. */
@@ -57,7 +73,7 @@ function findRelay(): Promise<string | null> {
   return relayToken;
 }
 
-async function relayInvoke(token: string, cmd: string, args: Record<string, unknown>) {
+async function relayInvoke(token: string, cmd: string, args: object): Promise<unknown> {
   const reply = await fetch(RELAY_PATH, {
     method: "POST",
     headers: { "Content-Type": "application/json", [RELAY_TOKEN_HEADER]: token },
@@ -69,14 +85,24 @@ async function relayInvoke(token: string, cmd: string, args: Record<string, unkn
   return answer.ok;
 }
 
-/** The host's own command call; fails in a page that runs outside the app. */
-export const hostInvoker: HostInvoker = async (cmd, args = {}) => {
+const send: HostTransport = async (cmd, args) => {
   const channel = nativeChannel();
-  if (channel) {
-    const reply = await channel.postMessage(JSON.stringify({ cmd, args }));
-    return JSON.parse(reply) as unknown;
-  }
+  if (channel) return JSON.parse(await channel.postMessage(JSON.stringify({ cmd, args })));
   const token = RELAY_BUILD ? await findRelay() : null;
   if (token === null) throw new Error(`Host command ${cmd} is not available outside the app`);
   return relayInvoke(token, cmd, args);
 };
+
+/** Types a transport: the host answers each command as its entry in HostCommands says. */
+export function typedInvoker(transport: HostTransport): HostInvoker {
+  return <C extends HostCommand>(cmd: C, ...[args]: HostArgList<C>) =>
+    transport(cmd, args ?? {}) as Promise<HostResult<C>>;
+}
+
+/** An invoker seen as its untyped wire, for test doubles that stand in front of it. */
+export function transportOf(invoke: HostInvoker): HostTransport {
+  return invoke as unknown as HostTransport;
+}
+
+/** The host's own command call; fails in a page that runs outside the app. */
+export const hostInvoker: HostInvoker = typedInvoker(send);

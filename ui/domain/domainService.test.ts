@@ -4,7 +4,7 @@ import type { Change } from "../core/change";
 import { openChangeLog, type ChangeLog } from "../core/changeLog";
 import { DatabaseClient } from "../core/dbClient";
 import { createHlcClock, formatHlc } from "../core/hlc";
-import type { HostInvoker } from "../core/hostInvoker";
+import { transportOf, typedInvoker, type HostInvoker } from "../core/hostInvoker";
 import { DomainService } from "./domainService";
 import type { StateLog } from "./stateCache";
 import { NOW, sequentialIds } from "./testing/domainFixture";
@@ -17,16 +17,17 @@ let domain: DomainService;
 /** The host fails the next command of this name with this message. */
 let failNext: { cmd: string; message: string } | null;
 
-const flakyInvoke =
-  (invoke: HostInvoker): HostInvoker =>
-  (cmd, args) => {
+const flakyInvoke = (invoke: HostInvoker): HostInvoker => {
+  const send = transportOf(invoke);
+  return typedInvoker((cmd, args) => {
     if (failNext?.cmd === cmd) {
       const { message } = failNext;
       failNext = null;
       return Promise.reject(message);
     }
-    return invoke(cmd, args);
-  };
+    return send(cmd, args);
+  });
+};
 
 beforeEach(async () => {
   host = startBridge();

@@ -2,23 +2,28 @@
 // token in the system's credential store behind the host.
 
 import type { ChangeLog } from "../core/changeLog";
-import type { HostInvoker } from "../core/hostInvoker";
+import type { HostArgList, HostResult } from "../core/hostCommands";
+import { asError, type HostInvoker } from "../core/hostInvoker";
 import type { Platform } from "../core/platform";
 import type { SyncConnection } from "./syncOnce";
 
 const SERVER_URL_KEY = "serverUrl";
 
 /** The host's message arrives unchanged as the error's message. */
-async function tokenCall<T>(invoke: HostInvoker, cmd: string, args?: Record<string, unknown>) {
+async function tokenCall<C extends "get_token" | "set_token" | "clear_token">(
+  invoke: HostInvoker,
+  cmd: C,
+  ...args: HostArgList<C>
+): Promise<HostResult<C>> {
   try {
-    return (await invoke(cmd, args)) as T;
+    return await invoke(cmd, ...args);
   } catch (reason) {
-    throw new Error(String(reason instanceof Error ? reason.message : reason), { cause: reason });
+    throw asError(reason);
   }
 }
 
 export function readToken(invoke: HostInvoker): Promise<string | null> {
-  return tokenCall<string | null>(invoke, "get_token");
+  return tokenCall(invoke, "get_token");
 }
 
 export async function saveToken(invoke: HostInvoker, token: string): Promise<void> {

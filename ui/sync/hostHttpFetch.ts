@@ -3,22 +3,15 @@
 
 import { asError, hostInvoker, type HostInvoker } from "../core/hostInvoker";
 import { plainFetchError } from "./fetchErrors";
-import type { HttpFetch, HttpResponse } from "./httpFetch";
+import type { HttpFetch } from "./httpFetch";
 
 export function hostHttpFetch(invoke: HostInvoker = hostInvoker): HttpFetch {
   return async ({ url, method, headers, body, timeoutMs }) => {
     try {
       const id = crypto.randomUUID();
-      return (await invoke("http_fetch", {
-        id,
-        url,
-        method,
-        headers,
-        body,
-        timeoutMs,
-      })) as HttpResponse;
+      return await invoke("http_fetch", { id, url, method, headers, body, timeoutMs });
     } catch (reason) {
-      throw new Error(plainFetchError(asError(reason).message, url));
+      throw new Error(plainFetchError(asError(reason).message, url), { cause: reason });
     }
   };
 }
