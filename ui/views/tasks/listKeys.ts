@@ -1,6 +1,7 @@
 // The list keys of views that lay their tasks out themselves (Today, Upcoming):
 // the same keys as the frame's, over the view's own visible list.
 import type { Task } from "../../domain/entities";
+import type { ShortcutContext } from "../keys/frameKeys";
 import { keyAction, type KeyAction } from "../keys/keyActions";
 import { isPlainKey, type KeyContext, type KeyPress } from "../keys/keyPress";
 
@@ -45,7 +46,11 @@ export const LIST_KEY_ACTIONS: readonly KeyAction<ListKeyTarget>[] = [
     id: "edit",
     keys: "e",
     label: "edit",
-    match: (press, context) => (plain(["e"], press, context) ? true : null),
+    // Enter belongs to a focused control; the frame's context tells.
+    match: (press, context) =>
+      plain((context as ShortcutContext).controlFocused ? ["e"] : ["e", "Enter"], press, context)
+        ? true
+        : null,
     run: (target: ListKeyTarget) => withSelected(target, (task) => target.open(task.id)),
   }),
   keyAction({

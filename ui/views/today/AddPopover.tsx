@@ -3,7 +3,7 @@
 // outside it (menus and pickers count as inside) and when the window resizes.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { useTodoStore } from "../../app/useTodoStore";
+import { useTodoActions } from "../../app/todoHooks";
 import { dueLabel } from "../../dates";
 import type { DateKey, DueValue } from "../../dates/types";
 import type { State } from "../../domain/entities";
@@ -40,7 +40,7 @@ function startingDue(drawn: Span | null, today: DateKey): DueValue {
 }
 
 export function AddPopover({ drawn, today, state, onClose }: AddPopoverProps) {
-  const store = useTodoStore();
+  const { quickAdd } = useTodoActions();
   const [text, setText] = useState("");
   const [due, setDue] = useState<DueValue | null>(() => startingDue(drawn, today));
   const [priority, setPriority] = useState<Priority | null>(null);
@@ -73,8 +73,12 @@ export function AddPopover({ drawn, today, state, onClose }: AddPopoverProps) {
         { width: window.innerWidth, height: window.innerHeight },
       ),
     );
-    inputRef.current?.focus();
   }, [drawn]);
+  // Only once it is placed: a hidden field cannot take the focus.
+  const placed = place !== null;
+  useEffect(() => {
+    if (placed) inputRef.current?.focus();
+  }, [placed]);
 
   useEffect(() => {
     const onPress = (event: MouseEvent) => {
@@ -101,7 +105,7 @@ export function AddPopover({ drawn, today, state, onClose }: AddPopoverProps) {
   const blank = text.trim() === "";
   const submit = async () => {
     if (blank) return;
-    if (await store.quickAdd(text, null, null, due, { priority, projectId })) onClose();
+    if (await quickAdd(text, null, null, due, { priority, projectId })) onClose();
   };
 
   const project = projectId === null ? undefined : state.projects.get(projectId);

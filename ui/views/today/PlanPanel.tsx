@@ -13,6 +13,7 @@ import { dueBucket, dueLabel } from "../../dates";
 import type { DateKey } from "../../dates/types";
 import type { Task } from "../../domain/entities";
 import { CheckIcon, ChevronIcon, HashIcon } from "../controls/icons";
+import { DescriptionPreview } from "../description/DescriptionPreview";
 import { ChipMenu, type ChipMenuItem } from "../pickers/ChipMenu";
 import { PLAN_GROUPS, type PlanGroupId } from "./planGroups";
 
@@ -37,6 +38,11 @@ type Item =
 
 // Fixed heights (the stylesheet holds the same), so offsets are plain sums.
 const HEIGHTS = { head: 36, row: 54, empty: 32 } as const;
+/** A row with a description preview has one more line. */
+const PREVIEW_HEIGHT = 19;
+
+const heightOf = (item: Item) =>
+  HEIGHTS[item.type] + (item.type === "row" && item.task.description !== "" ? PREVIEW_HEIGHT : 0);
 const OVERSCAN = 600;
 
 function planItems(groups: Record<PlanGroupId, Task[]>, collapsed: ReadonlySet<string>): Item[] {
@@ -57,7 +63,7 @@ export const PlanPanel = memo(function PlanPanel(props: PlanPanelProps) {
   const items = useMemo(() => planItems(groups, collapsed), [groups, collapsed]);
   const offsets = useMemo(() => {
     const tops = [0];
-    for (const item of items) tops.push(tops.at(-1)! + HEIGHTS[item.type]);
+    for (const item of items) tops.push(tops[tops.length - 1] + heightOf(item));
     return tops;
   }, [items]);
   const scrollRef = useRef<HTMLDivElement>(null);
@@ -113,7 +119,12 @@ export const PlanPanel = memo(function PlanPanel(props: PlanPanelProps) {
         />
       </div>
       <div ref={scrollRef} className="plan-scroll">
-        <div style={{ paddingTop: offsets[start], paddingBottom: offsets.at(-1)! - offsets[end] }}>
+        <div
+          style={{
+            paddingTop: offsets[start],
+            paddingBottom: offsets[offsets.length - 1] - offsets[end],
+          }}
+        >
           {groupRuns(items, start, end).map((run) => (
             <section key={run.id} className="plan-group" aria-label={run.label}>
               {run.items.map((item) => planItem(item, props))}
@@ -128,14 +139,14 @@ export const PlanPanel = memo(function PlanPanel(props: PlanPanelProps) {
 /** The drawn items, split by group so that each group is its own section. */
 function groupRuns(items: Item[], start: number, end: number) {
   const runs: { id: PlanGroupId; label: string; items: Item[] }[] = [];
-  let group: PlanGroupId | null = null;
+  let head: { id: PlanGroupId; label: string } | null = null;
   for (let at = 0; at < end; at++) {
     const item = items[at];
-    if (item.type === "head") group = item.id;
-    if (at < start || group === null) continue;
+    if (item.type === "head") head = item;
+    if (at < start || head === null) continue;
     let run = runs.at(-1);
-    if (!run || run.id !== group) {
-      run = { id: group, label: PLAN_GROUPS.find((g) => g.id === group)!.label, items: [] };
+    if (!run || run.id !== head.id) {
+      run = { id: head.id, label: head.label, items: [] };
       runs.push(run);
     }
     run.items.push(item);
@@ -182,7 +193,13 @@ function PlanRow({
   const tag = tagOf(task);
   return (
     <div
-      className={task.id === selectedId ? "plan-row selected" : "plan-row"}
+      className={[
+        "plan-row",
+        task.id === selectedId ? "selected" : "",
+        task.description !== "" ? "has-preview" : "",
+      ]
+        .filter(Boolean)
+        .join(" ")}
       data-task-id={task.id}
       role="button"
       tabIndex={0}
@@ -209,6 +226,7 @@ function PlanRow({
       </button>
       <div className="plan-row-body">
         <div className="plan-row-title">{task.title}</div>
+        {task.description !== "" && <DescriptionPreview description={task.description} />}
         <div className="task-meta">
           {task.due && (
             <span className={`due ${dueBucket(task.due.date, today)}`}>

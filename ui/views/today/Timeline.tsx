@@ -20,6 +20,7 @@ import {
   pixelsOf,
   shownHourLabels,
   spanText,
+  taskSpan,
   type Span,
 } from "./geometry";
 import { TimeBlockView } from "./TimeBlockView";
@@ -116,21 +117,23 @@ export function Timeline({
         >
           {blocks.map((block) => {
             const { task } = block;
-            const dragged = draggedBlock?.taskId === task.id && draggedBlock.span !== null;
+            // The layout reads an end of 23:59 as such; the grid draws it to the day's end.
+            const own = taskSpan(task.due) ?? { start: block.startMin, end: block.endMin };
+            const span = (draggedBlock?.taskId === task.id && draggedBlock.span) || own;
             return (
               <TimeBlockView
                 key={task.id}
                 taskId={task.id}
                 title={task.title}
                 priority={task.priority}
-                start={dragged ? draggedBlock.span!.start : block.startMin}
-                end={dragged ? draggedBlock.span!.end : block.endMin}
+                start={span.start}
+                end={span.end}
                 timeText={timeText(task)}
                 column={block.column}
                 columns={block.columns}
                 colours={coloursOf(task)}
                 selected={task.id === selectedId}
-                dragging={dragged}
+                dragging={span !== own}
                 onPress={onPressBlock}
                 onOpen={onOpen}
                 onComplete={onComplete}

@@ -12,7 +12,7 @@ import {
   type PointerEvent as ReactPointerEvent,
   type RefObject,
 } from "react";
-import { useTodoStore } from "../../app/useTodoStore";
+import { useTodoActions, useTodoState } from "../../app/todoHooks";
 import type { Task } from "../../domain/entities";
 import { flattenProjectTree, isProjectGone, projectTree } from "../../domain/projectHierarchy";
 import { todayGroups } from "../../domain/tasks";
@@ -21,8 +21,8 @@ import { readText, writeText } from "../controls/preferences";
 import { STORAGE_KEYS } from "../controls/storageKeys";
 import { usePreferenceSet } from "../controls/usePreferenceSet";
 import type { ChipMenuItem } from "../pickers/ChipMenu";
-import { markColours, type MarkColours } from "../projects/projectMark";
-import { projectTagName } from "../tasks/taskMeta";
+import type { MarkColours } from "../projects/projectMark";
+import { rowTagLookup } from "../tasks/rowTags";
 import type { RowHandlers } from "../tasks/rowHandlers";
 import { LIST_KEY_ACTIONS } from "../tasks/listKeys";
 import { useKeyActions } from "../keys/keyActions";
@@ -36,7 +36,7 @@ import {
   sameSpan,
   type DragKind,
 } from "./dragSpans";
-import { minuteAt, type Span } from "./geometry";
+import { minuteAt, taskSpan, type Span } from "./geometry";
 import { PLAN_GROUPS, type PlanGroupId } from "./planGroups";
 import { PlanPanel } from "./PlanPanel";
 import { Timeline } from "./Timeline";
@@ -74,7 +74,10 @@ function useNowMinute(): number {
 }
 
 export function TodayView({ selection, handlers, addRef }: TodayViewProps) {
-  const { state, today, ready, edit } = useTodoStore();
+  const state = useTodoState((fields) => fields.state);
+  const today = useTodoState((fields) => fields.today);
+  const ready = useTodoState((fields) => fields.ready);
+  const { edit } = useTodoActions();
   const [planOpen, setPlanOpen] = useState(() => readText(STORAGE_KEYS.planPanelOpen) !== "closed");
   const [collapsed, toggleGroup] = usePreferenceSet(STORAGE_KEYS.collapsedPlanGroups);
   const [filterId, setFilterId] = useState<string | null>(null);
@@ -104,27 +107,15 @@ export function TodayView({ selection, handlers, addRef }: TodayViewProps) {
     visible.length === 0 ? null : visible[Math.min(selection, visible.length - 1)].id;
 
   // Colours and tags worked out once per project and state.
-  const coloursOf = useMemo(() => {
-    const cache = new Map<string, MarkColours | null>();
-    return (task: Task) => {
-      const id = task.projectId;
-      if (id === null) return null;
-      if (!cache.has(id)) {
-        const project = state.projects.get(id);
-        cache.set(id, project ? markColours(project) : null);
-      }
-      return cache.get(id)!;
-    };
-  }, [state]);
-  const tagOf = useMemo(() => {
-    const cache = new Map<string, string | null>();
-    return (task: Task) => {
-      const id = task.projectId;
-      if (id === null) return null;
-      if (!cache.has(id)) cache.set(id, projectTagName(state, id));
-      return cache.get(id)!;
-    };
-  }, [state]);
+  const tags = useMemo(() => rowTagLookup(state, null), [state]);
+  const coloursOf = useCallback(
+    (task: Task): MarkColours | null => {
+      const { tagName, tagLight, tagDark } = tags(task);
+      return tagName === null ? null : { light: tagLight, dark: tagDark };
+    },
+    [tags],
+  );
+  const tagOf = useCallback((task: Task) => tags(task).tagName, [tags]);
 
   const latest = useRef({ visible, blocks, handlers });
   useLayoutEffect(() => {
@@ -190,13 +181,9 @@ export function TodayView({ selection, handlers, addRef }: TodayViewProps) {
   const onPressBlock = useCallback((event: ReactPointerEvent, taskId: string, kind: DragKind) => {
     if (!isPrimaryPress(event)) return;
     const block = latest.current.blocks.find((candidate) => candidate.task.id === taskId);
-    if (!block) return;
-    pressRef.current(event, {
-      kind,
-      taskId,
-      title: block.task.title,
-      old: { start: block.startMin, end: block.endMin },
-    });
+    const old = block && taskSpan(block.task.due);
+    if (!old) return;
+    pressRef.current(event, { kind, taskId, title: block.task.title, old });
   }, []);
   const onPressRow = useCallback((event: ReactPointerEvent, task: Task) => {
     if (!isPrimaryPress(event)) return;

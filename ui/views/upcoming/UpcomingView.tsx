@@ -2,7 +2,7 @@
 // toolbar and a week strip to jump to a day, and an add field on each day.
 import "./upcoming.css";
 import { useCallback, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
-import { useTodoStore } from "../../app/useTodoStore";
+import { useTodoActions, useTodoState } from "../../app/todoHooks";
 import type { DateKey } from "../../dates/types";
 import { tasksDueAfter, tasksDueBy } from "../../domain/tasks";
 import { ChevronIcon, ChevronLeftIcon, ChevronRightIcon } from "../controls/icons";
@@ -39,7 +39,9 @@ function scrollBehavior(): ScrollBehavior {
 }
 
 export function UpcomingView({ selection, handlers, addRef }: UpcomingViewProps) {
-  const { state, today, quickAdd } = useTodoStore();
+  const state = useTodoState((fields) => fields.state);
+  const today = useTodoState((fields) => fields.today);
+  const { quickAdd } = useTodoActions();
   const [anchor, setAnchor] = useState<DateKey | null>(null);
   const [adding, setAdding] = useState<{ date: DateKey; key: number } | null>(null);
   const scrollTarget = useRef<DateKey | null>(null);
@@ -56,6 +58,16 @@ export function UpcomingView({ selection, handlers, addRef }: UpcomingViewProps)
   const days = useMemo(() => dayRange(current, today), [current, today]);
   const sections = useMemo(() => daySections(days, tasks), [days, tasks]);
   const visible = useMemo(() => sections.flatMap((section) => section.tasks), [sections]);
+  /** Where each day's rows start in the visible list: rows are numbered on across days. */
+  const firstIndexes = useMemo(() => {
+    const starts: number[] = [];
+    let count = 0;
+    for (const section of sections) {
+      starts.push(count);
+      count += section.tasks.length;
+    }
+    return starts;
+  }, [sections]);
   const shown = visible.length === 0 ? -1 : Math.min(selection, visible.length - 1);
   const tagOf = useMemo(() => rowTagLookup(state, null), [state]);
   const near = useNearDays(listRef, sections);
@@ -110,7 +122,6 @@ export function UpcomingView({ selection, handlers, addRef }: UpcomingViewProps)
 
   const months = monthChoices(today);
   const currentMonth = current.slice(0, 7);
-  let firstIndex = 0;
 
   return (
     <div className="upcoming-view">
@@ -181,10 +192,9 @@ export function UpcomingView({ selection, handlers, addRef }: UpcomingViewProps)
         })}
       </div>
       <div ref={listRef} className="up-days">
-        {sections.map((section) => {
-          const first = firstIndex;
-          firstIndex += section.tasks.length;
-          const inDay = shown >= first && shown < firstIndex;
+        {sections.map((section, at) => {
+          const first = firstIndexes[at];
+          const inDay = shown >= first && shown < first + section.tasks.length;
           return (
             <DaySection
               key={section.date}

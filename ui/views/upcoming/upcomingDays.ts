@@ -40,11 +40,12 @@ export interface DaySection {
 
 /** The tasks under their days, keeping list order; tasks past the range are left out. */
 export function daySections(days: readonly DateKey[], tasks: readonly Task[]): DaySection[] {
-  const byDay = new Map<DateKey, Task[]>(days.map((date) => [date, []]));
+  const sections = days.map((date) => ({ date, tasks: [] as Task[] }));
+  const byDay = new Map(sections.map((section) => [section.date, section.tasks]));
   for (const task of tasks) {
     if (task.due) byDay.get(task.due.date)?.push(task);
   }
-  return days.map((date) => ({ date, tasks: byDay.get(date)! }));
+  return sections;
 }
 
 /** The due value a day's add field gives: the typed due phrase, but always on that day. */

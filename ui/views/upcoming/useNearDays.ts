@@ -26,8 +26,9 @@ export function useNearDays(
       const next = new Set<DateKey>();
       for (const day of list.querySelectorAll<HTMLElement>("[data-day]")) {
         const box = day.getBoundingClientRect();
-        if (box.bottom >= view.top - OVERSCAN_PX && box.top <= view.bottom + OVERSCAN_PX) {
-          next.add(day.dataset.day!);
+        const date = day.dataset.day;
+        if (date && box.bottom >= view.top - OVERSCAN_PX && box.top <= view.bottom + OVERSCAN_PX) {
+          next.add(date);
         }
       }
       setNear((was) => (sameSet(was, next) ? was : next));
