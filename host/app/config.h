@@ -1,7 +1,7 @@
 // Build-time configuration of the desktop app.
 #pragma once
 
-namespace tallyfern::config {
+namespace tallyfern::app::config {
 
 inline constexpr const char* kProductName = "Tallyfern";
 inline constexpr const char* kAppId = "dev.tallyfern.desktop";
@@ -21,4 +21,4 @@ inline constexpr const char* kContentSecurityPolicy =
 // destroys the window itself (the hook flushes for at most 2000 ms).
 inline constexpr int kCloseFallbackMs = 3000;
 
-}  // namespace tallyfern::config
+}  // namespace tallyfern::app::config

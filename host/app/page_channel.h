@@ -1,40 +1,25 @@
-// Decodes one message of the page ({cmd, args} as JSON text), runs the command
-// off the main thread and hands the reply back on the main thread.
+// Takes one message of the page ({cmd, args} as JSON text), runs the command on the thread it
+// asks for and hands the reply back on the main thread.
 #pragma once
 
-#include <functional>
-#include <map>
-#include <nlohmann/json.hpp>
-#include <string>
+#include <string_view>
 
 #include "command_table.h"
+#include "platform/platform.h"
 #include "worker_pool.h"
 
-namespace tallyfern {
-
-struct PageReply {
-    bool ok;
-    std::string text;  // JSON text of the result, or the plain error string
-};
-
-using ReplyCallback = std::function<void(const PageReply&)>;
-
-// Commands that must touch the window run on the main thread, synchronously.
-using MainThreadCommand = std::function<CommandResult(const nlohmann::json& args)>;
+namespace tallyfern::app {
 
 class PageChannel {
   public:
-    PageChannel(const CommandTable& commands, WorkerPool& workers);
-
-    void add_main_thread_command(const std::string& name, MainThreadCommand command);
+    PageChannel(const core::CommandTable& commands, core::WorkerPool& workers);
 
     // Called on the main thread; `reply` is called on the main thread, exactly once.
-    void receive(const std::string& message, ReplyCallback reply);
+    void receive(std::string_view message, platform::ReplyCallback reply);
 
   private:
-    const CommandTable& commands_;
-    WorkerPool& workers_;
-    std::map<std::string, MainThreadCommand> main_thread_commands_;
+    const core::CommandTable& commands_;
+    core::WorkerPool& workers_;
 };
 
-}  // namespace tallyfern
+}  // namespace tallyfern::app

@@ -1,5 +1,7 @@
 #include "bridge_protocol.h"
 
+namespace tallyfern::bridge {
+
 namespace {
 
 using nlohmann::json;
@@ -11,25 +13,15 @@ std::string to_text(const json& value) {
 
 }  // namespace
 
-Result<BridgeRequest> parse_request_line(std::string_view line) {
-    json message = json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
-    if (message.is_discarded()) return Error{"invalid request: not valid JSON"};
-    if (!message.is_object()) return Error{"invalid request: expected a JSON object"};
-
-    const auto id = message.find("id");
-    if (id == message.end()) return Error{"invalid request: missing \"id\""};
-    const auto cmd = message.find("cmd");
-    if (cmd == message.end()) return Error{"invalid request: missing \"cmd\""};
-    if (!cmd->is_string()) return Error{"invalid request: \"cmd\" must be text"};
-    json args = json::object();
-    if (const auto given = message.find("args"); given != message.end()) {
-        if (!given->is_object()) return Error{"invalid request: \"args\" must be an object"};
-        args = std::move(*given);
+BridgeRequest parse_request_line(std::string_view line) {
+    auto request = core::parse_request(line);
+    if (!request.id && request.call.ok()) {
+        return {nullptr, core::Error{"invalid request: missing \"id\""}};
     }
-    return BridgeRequest{std::move(*id), cmd->get<std::string>(), std::move(args)};
+    return {request.id.value_or(nullptr), std::move(request.call)};
 }
 
-std::string format_reply_line(const json& id, const TextResult& result) {
+std::string format_reply_line(const json& id, const core::TextResult& result) {
     std::string line = "{\"id\":" + to_text(id);
     if (result.ok()) {
         line += ",\"ok\":" + result.value().text;
@@ -39,3 +31,5 @@ std::string format_reply_line(const json& id, const TextResult& result) {
     line += "}\n";
     return line;
 }
+
+}  // namespace tallyfern::bridge

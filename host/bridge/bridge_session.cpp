@@ -6,7 +6,9 @@
 #include "bridge_protocol.h"
 #include "worker_pool.h"
 
-void serve_lines(std::istream& in, std::ostream& out, const CommandTable& table,
+namespace tallyfern::bridge {
+
+void serve_lines(std::istream& in, std::ostream& out, const core::CommandTable& table,
                  std::size_t threads) {
     in.tie(nullptr);
     std::mutex out_mutex;
@@ -15,16 +17,19 @@ void serve_lines(std::istream& in, std::ostream& out, const CommandTable& table,
         out << line << std::flush;
     };
 
-    WorkerPool pool(threads);
+    core::WorkerPool pool(threads);
     std::string line;
     while (std::getline(in, line)) {
         auto request = parse_request_line(line);
-        if (!request.ok()) {
-            write_line(format_reply_line(nullptr, Error{request.error()}));
+        if (!request.call.ok()) {
+            write_line(format_reply_line(request.id, core::Error{request.call.error()}));
             continue;
         }
-        pool.post([&table, &write_line, request = std::move(request.value())] {
-            write_line(format_reply_line(request.id, table.call_text(request.cmd, request.args)));
+        pool.post([&table, &write_line, request = std::move(request)] {
+            const auto& call = request.call.value();
+            write_line(format_reply_line(request.id, table.call_text(call.cmd, call.args)));
         });
     }
 }
+
+}  // namespace tallyfern::bridge

@@ -7,6 +7,8 @@
 
 #include "utf8.h"
 
+namespace tallyfern::core {
+
 namespace {
 
 using nlohmann::json;
@@ -15,6 +17,8 @@ bool has_kind(const json& value, ArgKind kind) {
     switch (kind) {
         case ArgKind::text:
             return value.is_string();
+        case ArgKind::number:
+            return value.is_number();
         case ArgKind::array:
             return value.is_array();
     }
@@ -25,6 +29,8 @@ std::string_view kind_description(ArgKind kind) {
     switch (kind) {
         case ArgKind::text:
             return "text";
+        case ArgKind::number:
+            return "a number";
         case ArgKind::array:
             return "an array";
     }
@@ -51,12 +57,18 @@ void CommandTable::insert(std::string name, Command command) {
     if (!added) throw std::logic_error("command registered twice: " + entry->first);
 }
 
-void CommandTable::add(std::string name, std::vector<RequiredArg> args, CommandHandler handler) {
-    insert(std::move(name), Command{std::move(args), std::move(handler)});
+void CommandTable::add(std::string name, std::vector<RequiredArg> args, CommandHandler handler,
+                       Runs runs) {
+    insert(std::move(name), Command{std::move(args), std::move(handler), runs});
 }
 
 void CommandTable::add_text(std::string name, std::vector<RequiredArg> args, TextHandler handler) {
-    insert(std::move(name), Command{std::move(args), std::move(handler)});
+    insert(std::move(name), Command{std::move(args), std::move(handler), Runs::on_worker});
+}
+
+Runs CommandTable::runs(std::string_view name) const {
+    const auto found = commands_.find(name);
+    return found == commands_.end() ? Runs::on_worker : found->second.runs;
 }
 
 // Looks the command up, checks its arguments, runs it and converts its reply to `Reply`.
@@ -100,3 +112,5 @@ TextResult CommandTable::call_text(std::string_view name, const json& args) cons
         }
     });
 }
+
+}  // namespace tallyfern::core

@@ -1,3 +1,4 @@
+// The registry of host commands: names, required arguments, thread, and one exception boundary.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,8 @@
 
 #include "result.h"
 
+namespace tallyfern::core {
+
 // A command answers with one JSON value or fails with one plain error string.
 using CommandResult = Result<nlohmann::json>;
 using CommandHandler = std::function<CommandResult(const nlohmann::json& args)>;
@@ -21,7 +24,7 @@ struct JsonText {
 using TextResult = Result<JsonText>;
 using TextHandler = std::function<TextResult(const nlohmann::json& args)>;
 
-enum class ArgKind { text, array };
+enum class ArgKind { text, number, array };
 
 // A named argument that a command requires; other members of the arguments are ignored.
 struct RequiredArg {
@@ -29,12 +32,20 @@ struct RequiredArg {
     ArgKind kind;
 };
 
-// Maps command names to handlers. Fill it before serving; `call` is then safe from any thread.
+// Where a command runs: most on a worker, those that touch the window on the main thread.
+enum class Runs { on_worker, on_main_thread };
+
+// Maps command names to handlers. Fill it before serving; `call` is then safe from any thread
+// (the transport calls each command on the thread it asks for).
 class CommandTable {
   public:
     // Registering the same name twice is a programming error and throws std::logic_error.
-    void add(std::string name, std::vector<RequiredArg> args, CommandHandler handler);
+    void add(std::string name, std::vector<RequiredArg> args, CommandHandler handler,
+             Runs runs = Runs::on_worker);
     void add_text(std::string name, std::vector<RequiredArg> args, TextHandler handler);
+
+    // The thread `name` asks for; unknown commands run on a worker, where `call` refuses them.
+    Runs runs(std::string_view name) const;
 
     // `args` must be a JSON object holding the command's arguments; the handler runs only when
     // each required one is there with the right kind. An exception escaping a handler becomes an
@@ -47,6 +58,7 @@ class CommandTable {
     struct Command {
         std::vector<RequiredArg> args;
         std::variant<CommandHandler, TextHandler> handler;
+        Runs runs;
     };
 
     template <class Reply, class Convert>
@@ -55,3 +67,5 @@ class CommandTable {
 
     std::map<std::string, Command, std::less<>> commands_;
 };
+
+}  // namespace tallyfern::core

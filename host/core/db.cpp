@@ -11,6 +11,8 @@
 #include "sql_params.h"
 #include "utf8.h"
 
+namespace tallyfern::core {
+
 namespace {
 
 using nlohmann::json;
@@ -316,3 +318,5 @@ Status Db::begin() {
 Status Db::commit() { return exec("COMMIT"); }
 
 Status Db::rollback() { return exec("ROLLBACK"); }
+
+}  // namespace tallyfern::core

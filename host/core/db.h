@@ -1,3 +1,4 @@
+// The SQLite connection (`Db`) and the lock that serialises every use of it (`DbState`).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include "result.h"
 
 struct sqlite3;
+
+namespace tallyfern::core {
 
 inline constexpr std::string_view kSqlErrorPrefix = "SQL error: ";
 inline constexpr std::string_view kLockPoisoned = "database lock poisoned";
@@ -89,3 +92,5 @@ class DbState {
     bool poisoned_ = false;
     Db db_;
 };
+
+}  // namespace tallyfern::core

@@ -1,5 +1,7 @@
 #include "db_commands.h"
 
+namespace tallyfern::core {
+
 namespace {
 
 using nlohmann::json;
@@ -99,3 +101,5 @@ void register_db_commands(CommandTable& table, DbState& state) {
     add_locked(table, "db_rollback", kNoArgs, state,
                [](Db& db, const json&) { return null_or_error(db.rollback()); });
 }
+
+}  // namespace tallyfern::core

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace tallyfern::core {
+
 namespace {
 
 constexpr std::string_view kHttpsPort = "443";
@@ -89,3 +91,5 @@ Result<AllowedUrl> allow_fetch_url(std::string_view url, const SyncHosts& hosts)
     }
     return AllowedUrl(handle.release(), loopback);
 }
+
+}  // namespace tallyfern::core

@@ -9,6 +9,8 @@
 
 struct Curl_URL;
 
+namespace tallyfern::core {
+
 // The two build-time values that name the reachable servers.
 struct SyncHosts {
     std::string hosted_sync_host;        // reached over https on the default port
@@ -40,3 +42,5 @@ class AllowedUrl {
 // the default port, and http to "localhost" or "127.0.0.1" on any port. Anything else, and any
 // URL with a user name or password, is refused before a connection is made.
 Result<AllowedUrl> allow_fetch_url(std::string_view url, const SyncHosts& hosts);
+
+}  // namespace tallyfern::core

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace tallyfern::core {
+
 namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
@@ -129,3 +131,5 @@ Result<HttpResponse> send_http_request(const AllowedUrl& url, const HttpRequest&
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     return HttpResponse{status, std::move(transfer.body)};
 }
+
+}  // namespace tallyfern::core

@@ -10,6 +10,8 @@
 #include "fetch_allow_list.h"
 #include "result.h"
 
+namespace tallyfern::core {
+
 struct HttpRequest {
     std::string method;                                        // a valid HTTP token
     std::vector<std::pair<std::string, std::string>> headers;  // names and values already checked
@@ -30,3 +32,5 @@ inline constexpr std::size_t kMaxResponseBytes = std::size_t{64} << 20;
 Result<HttpResponse> send_http_request(const AllowedUrl& url, const HttpRequest& request,
                                        const std::atomic<bool>& cancelled,
                                        std::size_t max_response_bytes = kMaxResponseBytes);
+
+}  // namespace tallyfern::core

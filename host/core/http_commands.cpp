@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+namespace tallyfern::core {
+
 namespace {
 
 using nlohmann::json;
@@ -103,3 +105,5 @@ void register_http_commands(CommandTable& table, RunningRequests& running, Fetch
         return CommandResult(json(nullptr));
     });
 }
+
+}  // namespace tallyfern::core

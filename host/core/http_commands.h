@@ -8,6 +8,8 @@
 #include "http_client.h"
 #include "running_requests.h"
 
+namespace tallyfern::core {
+
 struct FetchSettings {
     SyncHosts hosts = configured_sync_hosts();
     std::size_t max_response_bytes = kMaxResponseBytes;
@@ -18,3 +20,5 @@ struct FetchSettings {
 // with "Request cancelled". `running` must outlive `table`.
 void register_http_commands(CommandTable& table, RunningRequests& running,
                             FetchSettings settings = {});
+
+}  // namespace tallyfern::core

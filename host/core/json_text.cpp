@@ -5,6 +5,8 @@
 
 #include "utf8.h"
 
+namespace tallyfern::core {
+
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -73,3 +75,5 @@ void append_json_real(std::string& out, double value) {
     // A whole-valued real stays a real when read back, as in nlohmann's output ("2.0").
     if (written.find_first_of(".e") == std::string_view::npos) out += ".0";
 }
+
+}  // namespace tallyfern::core

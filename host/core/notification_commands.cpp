@@ -1,5 +1,7 @@
 #include "notification_commands.h"
 
+namespace tallyfern::core {
+
 using nlohmann::json;
 
 void register_notification_commands(CommandTable& table, DesktopNotifier& notifier) {
@@ -18,3 +20,5 @@ void register_notification_commands(CommandTable& table, DesktopNotifier& notifi
                   return json(nullptr);
               });
 }
+
+}  // namespace tallyfern::core

@@ -5,6 +5,8 @@
 
 #include "command_table.h"
 
+namespace tallyfern::core {
+
 class DesktopNotifier {
   public:
     virtual ~DesktopNotifier() = default;
@@ -17,3 +19,5 @@ class DesktopNotifier {
 // Adds notification_permission and request_notification_permission, both answering "granted"
 // or "denied", and notify {"title", "body"}. `notifier` must outlive `table`.
 void register_notification_commands(CommandTable& table, DesktopNotifier& notifier);
+
+}  // namespace tallyfern::core

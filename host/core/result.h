@@ -1,8 +1,11 @@
+// A value or the error, worded for the user, that took its place.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <variant>
+
+namespace tallyfern::core {
 
 // A failure, worded for the person who will read it.
 struct Error {
@@ -28,3 +31,5 @@ class [[nodiscard]] Result {
 // The value of an operation that only succeeds or fails.
 struct Done {};
 using Status = Result<Done>;
+
+}  // namespace tallyfern::core

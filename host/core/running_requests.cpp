@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tallyfern::core {
+
 RunningRequests::Registration::Registration(RunningRequests& owner, std::string id,
                                             std::shared_ptr<std::atomic<bool>> cancelled)
     : owner_(owner), id_(std::move(id)), cancelled_(std::move(cancelled)) {}
@@ -39,3 +41,5 @@ void RunningRequests::cancel_all() {
     std::lock_guard lock(mutex_);
     for (auto& [id, cancelled] : running_) cancelled->store(true);
 }
+
+}  // namespace tallyfern::core

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+namespace tallyfern::core {
+
 class RunningRequests {
   public:
     // Keeps its id registered while it lives.
@@ -42,3 +44,5 @@ class RunningRequests {
     std::map<std::string, std::shared_ptr<std::atomic<bool>>> running_;
     std::deque<std::string> early_cancels_;
 };
+
+}  // namespace tallyfern::core

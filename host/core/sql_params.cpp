@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace tallyfern::core {
+
 namespace {
 
 using nlohmann::json;
@@ -43,3 +45,5 @@ Result<std::vector<SqlValue>> to_sql_values(const nlohmann::json::array_t& param
     }
     return values;
 }
+
+}  // namespace tallyfern::core

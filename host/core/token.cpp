@@ -1,5 +1,7 @@
 #include "token.h"
 
+namespace tallyfern::core {
+
 namespace {
 
 using nlohmann::json;
@@ -51,3 +53,5 @@ void register_token_commands(CommandTable& table, TokenBackend& backend) {
         });
     });
 }
+
+}  // namespace tallyfern::core

@@ -7,6 +7,8 @@
 
 #include "command_table.h"
 
+namespace tallyfern::core {
+
 enum class ItemStatus { done, missing, failed };
 
 struct ItemSecret {
@@ -37,3 +39,5 @@ class TokenBackend {
 
 // Adds get_token, set_token and clear_token; `backend` must outlive `table`.
 void register_token_commands(CommandTable& table, TokenBackend& backend);
+
+}  // namespace tallyfern::core

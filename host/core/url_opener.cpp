@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace tallyfern::core {
+
 namespace {
 
 using nlohmann::json;
@@ -45,13 +47,17 @@ Status check_openable_url(std::string_view url) {
     return Done{};
 }
 
-CommandResult open_url(const json& args, const UrlLauncher& launch) {
-    const auto url = args.find("url");
-    if (!args.is_object() || url == args.end() || !url->is_string()) {
-        return Error{"invalid arguments for open_url: \"url\" must be text"};
-    }
-    const auto& text = url->get_ref<const std::string&>();
-    if (auto checked = check_openable_url(text); !checked.ok()) return Error{checked.error()};
-    if (auto opened = launch(text); !opened.ok()) return Error{opened.error()};
-    return json(nullptr);
+void register_url_commands(CommandTable& table, UrlLauncher launch) {
+    table.add(
+        "open_url", {{"url", ArgKind::text}},
+        [launch = std::move(launch)](const json& args) -> CommandResult {
+            const auto& url = args.at("url").get_ref<const std::string&>();
+            if (auto checked = check_openable_url(url); !checked.ok())
+                return Error{checked.error()};
+            if (auto opened = launch(url); !opened.ok()) return Error{opened.error()};
+            return json(nullptr);
+        },
+        Runs::on_main_thread);
 }
+
+}  // namespace tallyfern::core

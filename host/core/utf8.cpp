@@ -1,5 +1,7 @@
 #include "utf8.h"
 
+namespace tallyfern::core {
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -79,3 +81,5 @@ std::string to_valid_utf8(std::string_view bytes) {
     }
     return out;
 }
+
+}  // namespace tallyfern::core

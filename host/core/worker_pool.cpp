@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tallyfern::core {
+
 WorkerPool::WorkerPool(std::size_t threads) {
     try {
         for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) {
@@ -46,3 +48,5 @@ void WorkerPool::stop_and_join() {
     wake_.notify_all();
     for (auto& thread : threads_) thread.join();
 }
+
+}  // namespace tallyfern::core

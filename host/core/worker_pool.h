@@ -1,3 +1,4 @@
+// The threads that run host commands off the main thread.
 #pragma once
 
 #include <condition_variable>
@@ -7,6 +8,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+namespace tallyfern::core {
 
 // A fixed set of threads running posted jobs in arrival order. Jobs must not throw.
 class WorkerPool {
@@ -30,3 +33,5 @@ class WorkerPool {
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
+
+}  // namespace tallyfern::core

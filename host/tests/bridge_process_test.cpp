@@ -9,6 +9,9 @@
 #include "db.h"
 #include "temp_dir.h"
 
+using namespace tallyfern::core;
+using namespace tallyfern::tests;
+
 namespace {
 
 using nlohmann::json;
@@ -60,15 +63,36 @@ TEST_F(BridgeProcessTest, BadLinesGetErrorsAndLoseNothing) {
         request(bridge, {{"id", 1}, {"cmd", "db_exec"}, {"args", {{"sql", "CREATE TABLE t(x)"}}}}),
         (json{{"id", 1}, {"ok", nullptr}}));
 
-    for (const char* line : {"garbage", "[]", R"({"cmd": "db_begin"})", R"({"id": 3, "cmd": 7})",
-                             R"({"id": 4, "cmd": "db_begin", "args": "x"})"}) {
-        SCOPED_TRACE(line);
-        bridge.write_input(std::string(line) + "\n");
+    const struct {
+        std::string line;
+        json id;
+    } bad[] = {
+        {"garbage", nullptr},
+        {"[]", nullptr},
+        {R"({"cmd": "db_begin"})", nullptr},
+        {R"({"id": 3, "cmd": 7})", 3},
+        {R"({"id": 4, "cmd": "db_begin", "args": "x"})", 4},
+        {R"({"id": 7})", 7},
+        // Nesting is bounded where the line is read: no crash, and the id still comes back.
+        {R"({"id": 8, "cmd": "x", "args": {"v": )" + std::string(70000, '[') +
+             std::string(70000, ']') + "}}",
+         8},
+        {R"({"id":)" + std::string(70000, '[') + std::string(70000, ']') + R"(,"cmd":"x"})",
+         nullptr},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.line.substr(0, 60));
+        bridge.write_input(c.line + "\n");
         const json reply = next_reply(bridge);
-        EXPECT_EQ(reply["id"], nullptr);
+        EXPECT_EQ(reply["id"], c.id);
         EXPECT_TRUE(reply["err"].is_string() && !reply["err"].get<std::string>().empty()) << reply;
         EXPECT_FALSE(reply.contains("ok"));
     }
+    // A lone surrogate in a string is answered under its id, stored as U+FFFD.
+    bridge.write_input(
+        R"({"id": 9, "cmd": "db_first", "args": {"sql": "SELECT ? AS s", "params": ["a\ud800"]}})"
+        "\n");
+    EXPECT_EQ(next_reply(bridge), (json{{"id", 9}, {"ok", {{"s", "a\xEF\xBF\xBD"}}}}));
     EXPECT_EQ(request(bridge, {{"id", "u"}, {"cmd", "nope"}}),
               (json{{"id", "u"}, {"err", "unknown command: nope"}}));
     EXPECT_EQ(request(bridge, {{"id", 5},

@@ -4,6 +4,10 @@
 
 #include "test_support.h"
 
+using namespace tallyfern::core;
+using namespace tallyfern::bridge;
+using namespace tallyfern::tests;
+
 namespace {
 
 using nlohmann::json;
@@ -25,35 +29,38 @@ TEST(ParseRequestLine, ReadsIdCommandAndArguments) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         auto request = parse_request_line(c.line);
-        ASSERT_TRUE(request.ok()) << request.error();
-        EXPECT_EQ(request.value().id.dump(), c.id);
-        EXPECT_EQ(request.value().cmd, c.cmd);
-        EXPECT_EQ(request.value().args.dump(), c.args);
+        ASSERT_TRUE(request.call.ok()) << request.call.error();
+        EXPECT_EQ(request.id.dump(), c.id);
+        EXPECT_EQ(request.call.value().cmd, c.cmd);
+        EXPECT_EQ(request.call.value().args.dump(), c.args);
     }
 }
 
-TEST(ParseRequestLine, RejectsLinesThatAreNoRequest) {
+TEST(ParseRequestLine, RejectsLinesThatAreNoRequestKeepingAReadableId) {
     const struct {
         const char* line;
+        const char* id;
         const char* error;
     } cases[] = {
-        {"", "invalid request: not valid JSON"},
-        {"hello", "invalid request: not valid JSON"},
-        {R"({"id": 1, "cmd": "db_begin")", "invalid request: not valid JSON"},
-        {R"({"id": 1, "cmd": "db_begin"} {})", "invalid request: not valid JSON"},
-        {"[1]", "invalid request: expected a JSON object"},
-        {"42", "invalid request: expected a JSON object"},
-        {R"({"cmd": "db_begin"})", R"(invalid request: missing "id")"},
-        {R"({"id": 1})", R"(invalid request: missing "cmd")"},
-        {R"({"id": 1, "cmd": 5})", R"(invalid request: "cmd" must be text)"},
-        {R"({"id": 1, "cmd": "db_begin", "args": []})",
+        {"", "null", "invalid request: not valid JSON"},
+        {"hello", "null", "invalid request: not valid JSON"},
+        {R"({"id": 1, "cmd": "db_begin")", "1", "invalid request: not valid JSON"},
+        {R"({"id": 1, "cmd": "db_begin"} {})", "1", "invalid request: not valid JSON"},
+        {"[1]", "null", "invalid request: expected a JSON object"},
+        {"42", "null", "invalid request: expected a JSON object"},
+        {R"({"cmd": "db_begin"})", "null", R"(invalid request: missing "id")"},
+        {R"({"id": 1})", "1", R"(invalid request: missing "cmd")"},
+        {R"({"id": 1, "cmd": 5})", "1", R"(invalid request: "cmd" must be text)"},
+        {R"({"id": 1, "cmd": "db_begin", "args": []})", "1",
          R"(invalid request: "args" must be an object)"},
-        {R"({"id": 1, "cmd": "db_begin", "args": null})",
+        {R"({"id": 1, "cmd": "db_begin", "args": null})", "1",
          R"(invalid request: "args" must be an object)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(error_text(parse_request_line(c.line)), c.error);
+        const auto request = parse_request_line(c.line);
+        EXPECT_EQ(request.id.dump(), c.id);
+        EXPECT_EQ(error_text(request.call), c.error);
     }
 }
 

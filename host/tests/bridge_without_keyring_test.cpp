@@ -6,6 +6,8 @@
 #include "child_process.h"
 #include "temp_dir.h"
 
+using namespace tallyfern::tests;
+
 namespace {
 
 using nlohmann::json;

@@ -11,6 +11,8 @@
 
 extern char** environ;
 
+namespace tallyfern::tests {
+
 namespace {
 
 void make_pipe(int fds[2]) {
@@ -127,3 +129,5 @@ int ChildProcess::wait() {
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+}  // namespace tallyfern::tests

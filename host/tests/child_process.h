@@ -1,3 +1,4 @@
+// Runs a program under test with pipes on its standard streams.
 #pragma once
 
 #include <sys/types.h>
@@ -6,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace tallyfern::tests {
 
 // A spawned program with pipes on its standard input, output and error.
 class ChildProcess {
@@ -34,3 +37,5 @@ class ChildProcess {
     int errors_ = -1;
     std::string buffered_;
 };
+
+}  // namespace tallyfern::tests

@@ -10,6 +10,9 @@
 #include "test_support.h"
 #include "worker_pool.h"
 
+using namespace tallyfern::core;
+using namespace tallyfern::tests;
+
 namespace {
 
 using nlohmann::json;

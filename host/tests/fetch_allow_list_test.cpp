@@ -4,6 +4,9 @@
 
 #include "test_support.h"
 
+using namespace tallyfern::core;
+using namespace tallyfern::tests;
+
 namespace {
 
 const SyncHosts kHosts{"sync.example.app", "tail.example"};

@@ -9,6 +9,9 @@
 #include "loopback_http_server.h"
 #include "test_support.h"
 
+using namespace tallyfern::core;
+using namespace tallyfern::tests;
+
 namespace {
 
 using nlohmann::json;

@@ -8,6 +8,8 @@
 
 #include "command_table.h"
 
+using namespace tallyfern::core;
+
 namespace {
 
 using nlohmann::json;

@@ -14,10 +14,13 @@
 #include "test_support.h"
 #include "token.h"
 
+using namespace tallyfern::core;
+using namespace tallyfern::tests;
+
 namespace {
 
 using nlohmann::json;
-using tallyfern::linux_desktop::KeyringTokenBackend;
+using tallyfern::platform::linux_desktop::KeyringTokenBackend;
 
 // Matches by attributes only, as other tools (secret-tool, a keyring manager) see the item.
 const SecretSchema kAnyTokenSchema = {

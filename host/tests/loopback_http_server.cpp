@@ -12,6 +12,8 @@
 #include <chrono>
 #include <stdexcept>
 
+namespace tallyfern::tests {
+
 namespace {
 
 // A bound on every wait, so that a broken client fails the test instead of hanging it.
@@ -203,3 +205,5 @@ int closed_loopback_port() {
     close(fd);  // bound but never listening: nothing answers there now
     return port;
 }
+
+}  // namespace tallyfern::tests

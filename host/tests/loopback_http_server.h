@@ -1,3 +1,4 @@
+// A tiny HTTP server on 127.0.0.1 that answers as each test scripts it.
 #pragma once
 
 #include <condition_variable>
@@ -9,6 +10,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+namespace tallyfern::tests {
 
 // What reached the server; header names in lower case.
 struct ReceivedRequest {
@@ -60,3 +63,5 @@ class LoopbackHttpServer {
 
 // A port on 127.0.0.1 where nothing listens, for refused connections.
 int closed_loopback_port();
+
+}  // namespace tallyfern::tests

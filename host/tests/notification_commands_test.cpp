@@ -7,6 +7,9 @@
 
 #include "test_support.h"
 
+using namespace tallyfern::core;
+using namespace tallyfern::tests;
+
 namespace {
 
 using nlohmann::json;

@@ -10,10 +10,13 @@
 #include "notification_commands.h"
 #include "test_support.h"
 
+using namespace tallyfern::core;
+using namespace tallyfern::tests;
+
 namespace {
 
 using nlohmann::json;
-using tallyfern::linux_desktop::LibnotifyNotifier;
+using tallyfern::platform::linux_desktop::LibnotifyNotifier;
 
 // Calls one method of dunst's own interface on the session bus.
 GVariant* call_dunst(GDBusConnection* bus, const char* method) {

@@ -1,9 +1,12 @@
+// A temporary directory for one test, removed afterwards.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+namespace tallyfern::tests {
 
 // A fresh directory under the system temp dir, removed with everything in it.
 class TempDir {
@@ -27,3 +30,5 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+}  // namespace tallyfern::tests

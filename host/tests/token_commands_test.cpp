@@ -6,6 +6,9 @@
 #include "test_support.h"
 #include "token.h"
 
+using namespace tallyfern::core;
+using namespace tallyfern::tests;
+
 namespace {
 
 using nlohmann::json;

@@ -6,6 +6,9 @@
 
 #include "test_support.h"
 
+using namespace tallyfern::core;
+using namespace tallyfern::tests;
+
 namespace {
 
 using nlohmann::json;
@@ -46,29 +49,38 @@ TEST(UrlOpener, HandsOverOnlyWebAndMailLinks) {
 
 TEST(UrlOpener, CommandLaunchesCheckedLinksOnly) {
     std::vector<std::string> launched;
-    const UrlLauncher launch = [&launched](const std::string& url) -> Status {
+    CommandTable table;
+    register_url_commands(table, [&launched](const std::string& url) -> Status {
         launched.push_back(url);
         return Done{};
-    };
-    auto opened = open_url({{"url", "mailto:a@example.com"}}, launch);
+    });
+    EXPECT_EQ(table.runs("open_url"), Runs::on_main_thread);
+    auto opened = table.call("open_url", {{"url", "mailto:a@example.com"}});
     ASSERT_TRUE(opened.ok()) << opened.error();
     EXPECT_EQ(opened.value(), json(nullptr));
 
-    EXPECT_EQ(error_text(open_url({{"url", "file:///etc/passwd"}}, launch)),
-              "Only http, https and mailto links can be opened");
-    for (const json& args : {json::object(), json{{"url", 5}}, json("https://example.com")}) {
-        SCOPED_TRACE(args.dump());
-        EXPECT_EQ(error_text(open_url(args, launch)),
-                  "invalid arguments for open_url: \"url\" must be text");
+    const struct {
+        json args;
+        const char* error;
+    } refused[] = {
+        {{{"url", "file:///etc/passwd"}}, "Only http, https and mailto links can be opened"},
+        {json::object(), "invalid arguments for open_url: missing \"url\""},
+        {{{"url", 5}}, "invalid arguments for open_url: \"url\" must be text"},
+        {json("https://example.com"), "invalid arguments for open_url: expected an object"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args.dump());
+        EXPECT_EQ(error_text(table.call("open_url", c.args)), c.error);
     }
     EXPECT_EQ(launched, std::vector<std::string>{"mailto:a@example.com"});
 }
 
 TEST(UrlOpener, LauncherFailureReachesTheCaller) {
-    const UrlLauncher failing = [](const std::string&) -> Status {
+    CommandTable table;
+    register_url_commands(table, [](const std::string&) -> Status {
         return Error{"Could not open the link: no handler"};
-    };
-    EXPECT_EQ(error_text(open_url({{"url", "https://example.com"}}, failing)),
+    });
+    EXPECT_EQ(error_text(table.call("open_url", {{"url", "https://example.com"}})),
               "Could not open the link: no handler");
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tallyfern::core;
+
 namespace {
 
 constexpr const char* kFffd = "\xEF\xBF\xBD";

@@ -9,6 +9,8 @@
 #include <set>
 #include <thread>
 
+using namespace tallyfern::core;
+
 namespace {
 
 TEST(WorkerPool, RunsEveryJobOffThePostingThread) {

@@ -3,9 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/config.h"
-
-namespace tallyfern::gtk {
+namespace tallyfern::platform::gtk {
 
 namespace {
 
@@ -35,7 +33,8 @@ void fail(WebKitURISchemeRequest* request, const char* message) {
     g_error_free(error);
 }
 
-void handle_request(WebKitURISchemeRequest* request, gpointer) {
+void handle_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto& content_security_policy = *static_cast<const std::string*>(data);
     std::string path = webkit_uri_scheme_request_get_path(request);
     if (path.empty() || path == "/") path = "/index.html";
     // GResource paths are plain lookups in the embedded bundle: ".." cannot escape it.
@@ -53,7 +52,8 @@ void handle_request(WebKitURISchemeRequest* request, gpointer) {
     // With explicit headers WebKit reads the type from them, not from the call above.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", mime_type);
-    soup_message_headers_append(headers, "Content-Security-Policy", config::kContentSecurityPolicy);
+    soup_message_headers_append(headers, "Content-Security-Policy",
+                                content_security_policy.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response);
@@ -64,11 +64,13 @@ void handle_request(WebKitURISchemeRequest* request, gpointer) {
 
 }  // namespace
 
-void register_asset_scheme(WebKitWebContext* context) {
-    webkit_web_context_register_uri_scheme(context, kAssetScheme, handle_request, nullptr, nullptr);
+void register_asset_scheme(WebKitWebContext* context, const std::string& content_security_policy) {
+    webkit_web_context_register_uri_scheme(context, kAssetScheme, handle_request,
+                                           const_cast<std::string*>(&content_security_policy),
+                                           nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAssetScheme);
 }
 
-}  // namespace tallyfern::gtk
+}  // namespace tallyfern::platform::gtk

@@ -3,11 +3,14 @@
 
 #include <webkit2/webkit2.h>
 
-namespace tallyfern::gtk {
+#include <string>
+
+namespace tallyfern::platform::gtk {
 
 inline constexpr const char* kAssetScheme = "app";
 inline constexpr const char* kEntryUrl = "app://main/index.html";
 
-void register_asset_scheme(WebKitWebContext* context);
+// Every response carries `content_security_policy`, which must outlive the context.
+void register_asset_scheme(WebKitWebContext* context, const std::string& content_security_policy);
 
-}  // namespace tallyfern::gtk
+}  // namespace tallyfern::platform::gtk

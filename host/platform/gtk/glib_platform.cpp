@@ -5,11 +5,11 @@
 
 namespace tallyfern::platform {
 
-Result<std::filesystem::path> app_data_directory(const std::string& app_id) {
+core::Result<std::filesystem::path> app_data_directory(const std::string& app_id) {
     // Honours $XDG_DATA_HOME, else ~/.local/share.
     const char* base = g_get_user_data_dir();
     if (base == nullptr || *base == '\0') {
-        return Error{"no user data directory"};
+        return core::Error{"no user data directory"};
     }
     return std::filesystem::path(base) / app_id;
 }

@@ -1,31 +1,18 @@
-#include "shell.h"
-
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "app/config.h"
-#include "app/page_channel.h"
-#include "app/startup.h"
 #include "asset_scheme.h"
-#include "db_commands.h"
-#include "http_commands.h"
-#include "keyring_token_backend.h"
-#include "libnotify_notifier.h"
-#include "notification_commands.h"
 #include "platform/platform.h"
-#include "running_requests.h"
-#include "token.h"
 #include "url_launcher.h"
 #include "url_opener.h"
-#include "webview_zoom.h"
 #include "window_operations.h"
-#include "worker_pool.h"
 
-namespace tallyfern::gtk {
+namespace tallyfern::platform {
+
+namespace gtk {
 
 namespace {
 
@@ -33,35 +20,50 @@ constexpr const char* kChannelName = "tallyfern";
 constexpr const char* kCloseRequestedScript =
     "window.dispatchEvent(new Event('tallyfern:close-requested'))";
 
-struct Shell {
-    ShellOptions options;
-    GtkApplication* app = nullptr;
+bool is_app_uri(const char* uri) {
+    return uri != nullptr && std::string_view(uri).starts_with(std::string(kAssetScheme) + "://");
+}
+
+struct Shell final : Window {
+    Shell(App& app, const WindowOptions& options) : app(app), options(options) {}
+
+    App& app;
+    const WindowOptions& options;
+    GtkApplication* application = nullptr;
     GtkWidget* window = nullptr;
     WebKitWebView* web_view = nullptr;
-    std::unique_ptr<DbState> db;
-    linux_desktop::KeyringTokenBackend keyring;
-    linux_desktop::LibnotifyNotifier notifier;
-    RunningRequests fetches;
-    CommandTable commands;
-    WorkerPool workers{8};  // a slow fetch holds one while it waits on the network
-    std::unique_ptr<PageChannel> channel;
     guint close_fallback = 0;
-};
 
-void show_main(Shell& shell) {
-    if (shell.window == nullptr) return;
-    gtk_widget_show(shell.window);
-    gtk_window_deiconify(GTK_WINDOW(shell.window));
-    gtk_window_present(GTK_WINDOW(shell.window));
-}
-
-void destroy_main(Shell& shell) {
-    if (shell.close_fallback != 0) {
-        g_source_remove(shell.close_fallback);
-        shell.close_fallback = 0;
+    void start_dragging() override {
+        if (window != nullptr) start_move_drag(GTK_WINDOW(window));
     }
-    if (shell.window != nullptr) gtk_widget_destroy(shell.window);
-}
+    void toggle_maximize() override {
+        if (window != nullptr) gtk::toggle_maximize(GTK_WINDOW(window));
+    }
+    void destroy() override {
+        cancel_close_fallback();
+        if (window != nullptr) gtk_widget_destroy(window);
+    }
+    void set_zoom(double level) override {
+        if (web_view != nullptr) webkit_web_view_set_zoom_level(web_view, level);
+    }
+    core::Status open_link(const std::string& url) override {
+        return show_uri(window != nullptr ? GTK_WINDOW(window) : nullptr, url);
+    }
+
+    void show() {
+        cancel_close_fallback();
+        gtk_widget_show(window);
+        gtk_window_deiconify(GTK_WINDOW(window));
+        gtk_window_present(GTK_WINDOW(window));
+    }
+    void cancel_close_fallback() {
+        if (close_fallback != 0) {
+            g_source_remove(close_fallback);
+            close_fallback = 0;
+        }
+    }
+};
 
 // Hide at once, then let the page's close hook flush and destroy the window;
 // if the page never answers, the host destroys it so the process cannot linger.
@@ -72,11 +74,11 @@ gboolean on_delete_event(GtkWidget* window, GdkEvent*, gpointer data) {
                                         nullptr, nullptr, nullptr);
     if (shell.close_fallback == 0) {
         shell.close_fallback = g_timeout_add(
-            config::kCloseFallbackMs,
+            static_cast<guint>(shell.options.close_fallback_ms),
             [](gpointer data) -> gboolean {
                 auto& shell = *static_cast<Shell*>(data);
                 shell.close_fallback = 0;
-                destroy_main(shell);
+                shell.destroy();
                 return G_SOURCE_REMOVE;
             },
             &shell);
@@ -84,16 +86,21 @@ gboolean on_delete_event(GtkWidget* window, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
+// Only the app's own page gets answers; anything else hears nothing at all.
 gboolean on_page_message(WebKitUserContentManager*, JSCValue* message,
                          WebKitScriptMessageReply* reply, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
+    if (shell.web_view == nullptr || !is_app_uri(webkit_web_view_get_uri(shell.web_view)) ||
+        !jsc_value_is_string(message)) {
+        return TRUE;
+    }
     char* text = jsc_value_to_string(message);
-    std::string request = text != nullptr ? text : "";
+    const std::string request = text != nullptr ? text : "";
     g_free(text);
 
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
     webkit_script_message_reply_ref(reply);
-    shell.channel->receive(request, [context, reply](const PageReply& answer) {
+    shell.app.receive(request, [context, reply](const PageReply& answer) {
         if (answer.ok) {
             JSCValue* value = jsc_value_new_string(context, answer.text.c_str());
             webkit_script_message_reply_return_value(reply, value);
@@ -107,42 +114,40 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
 }
 
-// A command that applies `operation` to the window, if it is still there.
-void add_window_operation(Shell& shell, const std::string& name,
-                          void (*operation)(GtkWindow* window)) {
-    shell.channel->add_main_thread_command(name, [&shell, operation](const nlohmann::json&) {
-        if (shell.window != nullptr) operation(GTK_WINDOW(shell.window));
-        return CommandResult(nlohmann::json());
-    });
-}
-
-void add_window_commands(Shell& shell) {
-    shell.channel->add_main_thread_command("window_destroy", [&shell](const nlohmann::json&) {
-        destroy_main(shell);
-        return CommandResult(nlohmann::json());
-    });
-    add_window_operation(shell, "window_start_dragging", start_move_drag);
-    add_window_operation(shell, "window_toggle_maximize", toggle_maximize);
-    shell.channel->add_main_thread_command(
-        "set_webview_zoom", [&shell](const nlohmann::json& args) -> CommandResult {
-            auto zoom = webview_zoom_from(args);
-            if (!zoom.ok()) return Error{zoom.error()};
-            if (shell.web_view != nullptr) {
-                webkit_web_view_set_zoom_level(shell.web_view, zoom.value());
-            }
-            return nlohmann::json();
-        });
-    // On the main thread, so the desktop can hand focus to the browser it opens.
-    shell.channel->add_main_thread_command("open_url", [&shell](const nlohmann::json& args) {
-        return open_url(args, [&shell](const std::string& url) {
-            return show_uri(shell.window != nullptr ? GTK_WINDOW(shell.window) : nullptr, url);
-        });
-    });
+// The web view shows the app's own scheme and nothing else, in every frame. A link the user
+// follows to the web or to mail goes to the desktop's handler instead; other navigations
+// (scripts, drops, redirects, frames) are refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+    auto& shell = *static_cast<Shell*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        WebKitURIResponse* response =
+            webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+        if (is_app_uri(webkit_uri_response_get_uri(response))) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri) &&
+        !webkit_navigation_action_is_redirect(action)) {
+        return FALSE;
+    }
+    const bool followed = webkit_navigation_action_get_navigation_type(action) ==
+                              WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+                          (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
+                           webkit_navigation_action_is_user_gesture(action));
+    webkit_policy_decision_ignore(decision);
+    if (followed && uri != nullptr && core::check_openable_url(uri).ok()) {
+        (void)shell.open_link(uri);
+    }
+    return TRUE;
 }
 
 WebKitWebView* create_web_view(Shell& shell) {
     WebKitWebContext* context = webkit_web_context_get_default();
-    register_asset_scheme(context);
+    register_asset_scheme(context, shell.options.content_security_policy);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName,
@@ -155,9 +160,16 @@ WebKitWebView* create_web_view(Shell& shell) {
         WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
         "is-controlled-by-automation", shell.options.automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+    // New windows are refused outright; a followed link was already handed on above.
+    g_signal_connect(view, "create",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*,
+                                    gpointer) -> GtkWidget* { return nullptr; }),
+                     nullptr);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     return view;
 }
 
@@ -169,7 +181,8 @@ void enable_automation(Shell& shell) {
         context, "automation-started",
         G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
             WebKitApplicationInfo* info = webkit_application_info_new();
-            webkit_application_info_set_name(info, config::kProductName);
+            webkit_application_info_set_name(info,
+                                             static_cast<Shell*>(data)->options.title.c_str());
             webkit_automation_session_set_application_info(session, info);
             webkit_application_info_unref(info);
             g_signal_connect(
@@ -185,14 +198,14 @@ void enable_automation(Shell& shell) {
 
 void create_main_window(Shell& shell) {
     shell.web_view = create_web_view(shell);
-    shell.window = gtk_application_window_new(shell.app);
-    gtk_widget_set_name(shell.window, config::kWindowLabel);
-    gtk_window_set_title(GTK_WINDOW(shell.window), config::kProductName);
-    gtk_window_set_default_size(GTK_WINDOW(shell.window), config::kWindowWidth,
-                                config::kWindowHeight);
+    shell.window = gtk_application_window_new(shell.application);
+    gtk_widget_set_name(shell.window, shell.options.name.c_str());
+    gtk_window_set_title(GTK_WINDOW(shell.window), shell.options.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(shell.window), shell.options.width,
+                                shell.options.height);
     GdkGeometry geometry{};
-    geometry.min_width = config::kWindowMinWidth;
-    geometry.min_height = config::kWindowMinHeight;
+    geometry.min_width = shell.options.min_width;
+    geometry.min_height = shell.options.min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(shell.window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
     gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.web_view));
     g_signal_connect(shell.window, "delete-event", G_CALLBACK(on_delete_event), &shell);
@@ -210,61 +223,51 @@ void create_main_window(Shell& shell) {
 }
 
 // Start-up hook: runs once in the primary instance, before any window exists,
-// so no page command can arrive before the database is open.
+// so no page command can arrive before the app has started.
 void on_startup(GApplication*, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
-    auto dir = platform::app_data_directory(config::kAppId);
-    auto opened = dir.ok() ? open_app_database(dir.value())
-                           : Result<std::unique_ptr<DbState>>(Error{dir.error()});
-    if (!opened.ok()) {
-        std::fprintf(stderr, "Failed to setup app: %s\n", opened.error().c_str());
+    if (auto started = shell.app.start(shell); !started.ok()) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", started.error().c_str());
         std::exit(1);
     }
-    shell.db = std::move(opened.value());
-    register_db_commands(shell.commands, *shell.db);
-    register_token_commands(shell.commands, shell.keyring);
-    register_http_commands(shell.commands, shell.fetches);
-    register_notification_commands(shell.commands, shell.notifier);
-    shell.channel = std::make_unique<PageChannel>(shell.commands, shell.workers);
-    add_window_commands(shell);
 }
 
 // First launch creates the window; a later launch reaches the running
-// instance here and brings its window back.
+// instance here and brings its window back, calling off a pending close.
 void on_activate(GApplication*, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
     if (shell.window == nullptr) {
         create_main_window(shell);
     } else {
-        show_main(shell);
+        shell.show();
     }
 }
 
 }  // namespace
 
-int run_shell(const ShellOptions& options) {
-    Shell shell;
-    shell.options = options;
+}  // namespace gtk
+
+int run(App& app, const WindowOptions& options) {
+    gtk::Shell shell(app, options);
     // A driven test instance must not hand itself to a running app.
     GApplicationFlags flags =
         options.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
-    shell.app = gtk_application_new(config::kAppId, flags);
-    g_set_prgname(config::kAppId);  // window class, so launchers match the desktop entry
-    g_set_application_name(config::kProductName);
-    g_signal_connect(shell.app, "startup", G_CALLBACK(on_startup), &shell);
-    g_signal_connect(shell.app, "activate", G_CALLBACK(on_activate), &shell);
+    shell.application = gtk_application_new(options.app_id.c_str(), flags);
+    g_set_prgname(options.app_id.c_str());  // window class, so launchers match the desktop entry
+    g_set_application_name(options.title.c_str());
+    g_signal_connect(shell.application, "startup", G_CALLBACK(gtk::on_startup), &shell);
+    g_signal_connect(shell.application, "activate", G_CALLBACK(gtk::on_activate), &shell);
     // Without a session bus there is no single-instance service; run alone then.
     GError* error = nullptr;
-    if (!g_application_register(G_APPLICATION(shell.app), nullptr, &error)) {
+    if (!g_application_register(G_APPLICATION(shell.application), nullptr, &error)) {
         g_clear_error(&error);
-        g_application_set_flags(G_APPLICATION(shell.app), G_APPLICATION_NON_UNIQUE);
+        g_application_set_flags(G_APPLICATION(shell.application), G_APPLICATION_NON_UNIQUE);
     }
-    char* argv[] = {const_cast<char*>(config::kProductName), nullptr};
-    int status = g_application_run(G_APPLICATION(shell.app), 1, argv);
-    // Quitting must not wait for a slow server: the workers are joined next.
-    shell.fetches.cancel_all();
-    g_object_unref(shell.app);
+    char* argv[] = {const_cast<char*>(options.title.c_str()), nullptr};
+    const int status = g_application_run(G_APPLICATION(shell.application), 1, argv);
+    app.stop();
+    g_object_unref(shell.application);
     return status;
 }
 
-}  // namespace tallyfern::gtk
+}  // namespace tallyfern::platform

@@ -7,9 +7,9 @@
 
 #include "result.h"
 
-namespace tallyfern::gtk {
+namespace tallyfern::platform::gtk {
 
 // Main thread only. `parent` may be null; with it, the desktop can raise the handler's window.
-Status show_uri(GtkWindow* parent, const std::string& url);
+core::Status show_uri(GtkWindow* parent, const std::string& url);
 
-}  // namespace tallyfern::gtk
+}  // namespace tallyfern::platform::gtk

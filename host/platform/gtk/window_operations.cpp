@@ -1,6 +1,6 @@
 #include "window_operations.h"
 
-namespace tallyfern::gtk {
+namespace tallyfern::platform::gtk {
 
 void start_move_drag(GtkWindow* window) {
     GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window)));
@@ -21,4 +21,4 @@ void toggle_maximize(GtkWindow* window) {
     }
 }
 
-}  // namespace tallyfern::gtk
+}  // namespace tallyfern::platform::gtk

@@ -3,11 +3,11 @@
 
 #include <gtk/gtk.h>
 
-namespace tallyfern::gtk {
+namespace tallyfern::platform::gtk {
 
 // Lets the window manager move the window with the pointer, as a title-bar drag would.
 void start_move_drag(GtkWindow* window);
 
 void toggle_maximize(GtkWindow* window);
 
-}  // namespace tallyfern::gtk
+}  // namespace tallyfern::platform::gtk

@@ -2,7 +2,11 @@
 
 #include <libsecret/secret.h>
 
-namespace tallyfern::linux_desktop {
+#include "platform/platform.h"
+
+namespace tallyfern::platform::linux_desktop {
+
+using namespace core;
 
 namespace {
 
@@ -114,4 +118,12 @@ std::unique_ptr<TokenItem> KeyringTokenBackend::open() {
     return std::make_unique<KeyringItem>(service);
 }
 
-}  // namespace tallyfern::linux_desktop
+}  // namespace tallyfern::platform::linux_desktop
+
+namespace tallyfern::platform {
+
+std::unique_ptr<core::TokenBackend> make_token_store() {
+    return std::make_unique<linux_desktop::KeyringTokenBackend>();
+}
+
+}  // namespace tallyfern::platform

@@ -3,13 +3,13 @@
 
 #include "token.h"
 
-namespace tallyfern::linux_desktop {
+namespace tallyfern::platform::linux_desktop {
 
 // Item attributes: service "dev.tallyfern.desktop", account "sync-token".
-class KeyringTokenBackend final : public TokenBackend {
+class KeyringTokenBackend final : public core::TokenBackend {
   public:
     std::string store_name() const override;
-    std::unique_ptr<TokenItem> open() override;
+    std::unique_ptr<core::TokenItem> open() override;
 };
 
-}  // namespace tallyfern::linux_desktop
+}  // namespace tallyfern::platform::linux_desktop

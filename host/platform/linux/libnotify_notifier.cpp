@@ -4,7 +4,11 @@
 
 #include <cstring>
 
-namespace tallyfern::linux_desktop {
+#include "platform/platform.h"
+
+namespace tallyfern::platform::linux_desktop {
+
+using namespace core;
 
 namespace {
 
@@ -66,4 +70,12 @@ Status LibnotifyNotifier::show(const std::string& title, const std::string& body
     return Done{};
 }
 
-}  // namespace tallyfern::linux_desktop
+}  // namespace tallyfern::platform::linux_desktop
+
+namespace tallyfern::platform {
+
+std::unique_ptr<core::DesktopNotifier> make_notifier() {
+    return std::make_unique<linux_desktop::LibnotifyNotifier>();
+}
+
+}  // namespace tallyfern::platform

@@ -5,13 +5,13 @@
 
 #include "notification_commands.h"
 
-namespace tallyfern::linux_desktop {
+namespace tallyfern::platform::linux_desktop {
 
 // libnotify keeps process-wide state, so every call here is serialised.
-class LibnotifyNotifier final : public DesktopNotifier {
+class LibnotifyNotifier final : public core::DesktopNotifier {
   public:
     bool available() override;
-    Status show(const std::string& title, const std::string& body) override;
+    core::Status show(const std::string& title, const std::string& body) override;
 
   private:
     bool initialised();
@@ -19,4 +19,4 @@ class LibnotifyNotifier final : public DesktopNotifier {
     std::mutex mutex_;
 };
 
-}  // namespace tallyfern::linux_desktop
+}  // namespace tallyfern::platform::linux_desktop

@@ -1,0 +1,126 @@
+#include "request.h"
+
+namespace tallyfern::core {
+
+namespace {
+
+using nlohmann::json;
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of a "\uXXXX" escape starting at `at`, or -1 when there is none.
+int escape_at(std::string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+    int unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = hex_value(text[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool is_high(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// `text` with every escape of an unpaired surrogate replaced by "\ufffd"; untouched (and not
+// copied) when there is none.
+std::optional<std::string> without_lone_surrogates(std::string_view text) {
+    std::optional<std::string> fixed;
+    bool in_string = false;
+    std::size_t copied = 0;  // text before this offset is already in `fixed`
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!in_string) {
+            in_string = c == '"';
+            continue;
+        }
+        if (c == '"') {
+            in_string = false;
+        } else if (c == '\\') {
+            const int unit = escape_at(text, i);
+            if (unit < 0) {
+                ++i;  // a one-character escape such as \" or \\ .
+                continue;
+            }
+            if (is_high(unit) && is_low(escape_at(text, i + 6))) {
+                i += 11;
+                continue;
+            }
+            if (is_high(unit) || is_low(unit)) {
+                if (!fixed) fixed.emplace();
+                fixed->append(text.substr(copied, i - copied)).append("\\ufffd");
+                copied = i + 6;
+            }
+            i += 5;
+        }
+    }
+    if (fixed) fixed->append(text.substr(copied));
+    return fixed;
+}
+
+Error invalid(std::string_view why) { return Error{"invalid request: " + std::string(why)}; }
+
+}  // namespace
+
+Request parse_request(std::string_view text) {
+    const auto fixed = without_lone_surrogates(text);
+    if (fixed) text = *fixed;
+
+    Request request{std::nullopt, Error{""}};
+    bool too_deep = false;
+    bool id_next = false;
+    bool deep_before_id = false;
+    // Values past the depth limit are dropped as they are read, so none is ever built; the
+    // top-level "id" is kept as soon as it is complete, before anything later can fail.
+    const json::parser_callback_t keep = [&](int depth, json::parse_event_t event, json& value) {
+        using Event = json::parse_event_t;
+        if (event == Event::object_start || event == Event::array_start) {
+            if (depth >= kMaxRequestDepth) too_deep = true;
+            return !too_deep;
+        }
+        if (depth == 1 && event == Event::key) {
+            id_next = value == "id";
+            deep_before_id = too_deep;
+        } else if (depth == 1 && id_next &&
+                   (event == Event::value || event == Event::object_end ||
+                    event == Event::array_end)) {
+            id_next = false;
+            // An id with levels dropped from it is not the id that was sent.
+            if (too_deep == deep_before_id) request.id = value;
+        }
+        return true;
+    };
+    json message = json::parse(text.begin(), text.end(), keep, /*allow_exceptions=*/false);
+
+    if (too_deep) {
+        request.call =
+            invalid("nested deeper than " + std::to_string(kMaxRequestDepth) + " levels");
+    } else if (message.is_discarded()) {
+        request.call = invalid("not valid JSON");
+    } else if (!message.is_object()) {
+        request.id.reset();
+        request.call = invalid("expected a JSON object");
+    } else if (const auto cmd = message.find("cmd"); cmd == message.end()) {
+        request.call = invalid("missing \"cmd\"");
+    } else if (!cmd->is_string()) {
+        request.call = invalid("\"cmd\" must be text");
+    } else {
+        json args = json::object();
+        const auto given = message.find("args");
+        if (given != message.end() && !given->is_object()) {
+            request.call = invalid("\"args\" must be an object");
+        } else {
+            if (given != message.end()) args = std::move(*given);
+            request.call = Call{cmd->get<std::string>(), std::move(args)};
+        }
+    }
+    return request;
+}
+
+}  // namespace tallyfern::core
