@@ -123,27 +123,28 @@ export default function DescriptionEditor({
   ) as DescriptionEditorInstance;
   const theme = useDocumentTheme();
   const hadFocus = useRef(false);
-  const loaded = useRef(false);
+  const loaded = useRef<string | null>(null);
 
   useEffect(() => {
-    if (loaded.current) return undefined;
-    loaded.current = true;
-    loadMarkdown(editor, initial);
-    let last = editorMarkdown(editor);
-    callbacks.current.onReady(
-      {
-        insertLink: (href, text) => {
-          if (!hadFocus.current) {
-            const blocks = editor.document;
-            editor.setTextCursorPosition(blocks[blocks.length - 1], "end");
-          }
-          editor.focus();
-          insertLinkAtCursor(editor, href, text);
+    if (loaded.current === null) {
+      loadMarkdown(editor, initial);
+      loaded.current = editorMarkdown(editor);
+      callbacks.current.onReady(
+        {
+          insertLink: (href, text) => {
+            if (!hadFocus.current) {
+              const blocks = editor.document;
+              editor.setTextCursorPosition(blocks[blocks.length - 1], "end");
+            }
+            editor.focus();
+            insertLinkAtCursor(editor, href, text);
+          },
+          focus: () => editor.focus(),
         },
-        focus: () => editor.focus(),
-      },
-      last,
-    );
+        loaded.current,
+      );
+    }
+    let last = loaded.current;
     return editor.onChange(() => {
       const markdown = editorMarkdown(editor);
       if (markdown === last) return;

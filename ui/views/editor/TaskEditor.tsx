@@ -246,6 +246,7 @@ export function TaskEditor({ task, onClose, onPickerOpenChange }: TaskEditorProp
               onChange={(event) => setDueText(event.target.value)}
             />
             <DatePicker
+              className="te-date"
               value={due}
               today={today}
               onChange={(picked) => setStructured(structured(picked))}

@@ -164,7 +164,7 @@ export function QuickAddCard({
               </p>
             }
             onFailed={() => setEditorFailed(true)}
-            onReady={(handle) => handle.focus()}
+            onReady={(handle) => requestAnimationFrame(() => handle.focus())}
             onChange={(description) => onEntryChange((was) => ({ ...was, description }))}
             onOpenLink={(href) => void openLink(href)}
             onSubmit={() => void submit()}

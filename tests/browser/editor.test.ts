@@ -1,0 +1,306 @@
+// The task editor and descriptions in a real browser: opening, saving one
+// edit of only the changed fields, the description's limit, the due and time
+// fields, the pickers' Escape, page links as chips, and quick add with a
+// description. Stored changes are read back through the real host.
+import type { Page } from "playwright-core";
+import { afterEach, describe, expect, it } from "vitest";
+import { DatabaseClient } from "../../ui/core/dbClient";
+import type { Seed } from "../../ui/domain/testing/states";
+import { openApp, type AppPage } from "../support/browser";
+
+let app: AppPage | undefined;
+afterEach(async () => {
+  await app?.close();
+  app = undefined;
+});
+
+const TASK = { id: "t1", title: "Plan the trip", createdAt: "2025-01-01T00:00:00.000Z" };
+const PAGE = { id: "p1", title: "Trip plan", icon: "🧳" };
+
+type StoredChange = { hlc: string; id: string; field: string; value_json: string };
+
+function storedChanges(host: AppPage["host"]): Promise<StoredChange[]> {
+  return new DatabaseClient(host.bridge.invoke).getAllAsync<StoredChange>(
+    "SELECT hlc, id, field, value_json FROM changes ORDER BY hlc",
+  );
+}
+
+/** How many statements since `from` appended changes: each append is one statement. */
+function appendsSince(host: AppPage["host"], from: number): number {
+  return host.bridge.calls
+    .slice(from)
+    .flatMap((call) => JSON.stringify(call.args).match(/INSERT OR IGNORE INTO changes/g) ?? [])
+    .length;
+}
+
+async function openInbox(seed: Seed) {
+  app = await openApp({ seed });
+  const { page } = app;
+  await page.getByRole("button", { name: "Inbox" }).click();
+  await page.locator("li.task").first().waitFor();
+  return app;
+}
+
+const dialog = (page: Page) => page.getByRole("dialog", { name: "Edit task" });
+const editorArea = (page: Page) => dialog(page).locator(".desc-editor .bn-editor");
+
+async function openEditor(page: Page) {
+  await page.locator("li.task").first().click();
+  await page.keyboard.press("e");
+  await editorArea(page).waitFor();
+}
+
+async function saveAndWait(page: Page) {
+  await dialog(page).getByRole("button", { name: "Save" }).click();
+  await dialog(page).waitFor({ state: "detached" });
+}
+
+describe("opening the task editor", () => {
+  it("opens with e, Enter and a double click, with the title selected; Escape closes it", async () => {
+    const { page } = await openInbox({ tasks: [TASK] });
+    for (const open of [
+      () => page.keyboard.press("e"),
+      () => page.keyboard.press("Enter"),
+      () => page.locator("li.task").first().dblclick(),
+    ]) {
+      await page.locator("main h1").click();
+      await open();
+      const title = dialog(page).getByRole("textbox", { name: "Title" });
+      await title.waitFor();
+      expect(
+        await title.evaluate(
+          (input: HTMLInputElement) =>
+            document.activeElement === input &&
+            input.selectionStart === 0 &&
+            input.selectionEnd === input.value.length,
+        ),
+      ).toBe(true);
+      await page.keyboard.press("Escape");
+      await dialog(page).waitFor({ state: "detached" });
+    }
+  });
+
+  it("opens a completed task from its row", async () => {
+    const { page } = await openInbox({
+      tasks: [TASK, { id: "t2", title: "Done one", completedAt: "2025-01-02T10:00:00.000Z" }],
+    });
+    await page.locator("li.task.done").dblclick();
+    expect(await dialog(page).getByRole("textbox", { name: "Title" }).inputValue()).toBe(
+      "Done one",
+    );
+  });
+});
+
+describe("saving", () => {
+  it("writes every changed field in one batch, and only those", async () => {
+    const { page, host } = await openInbox({
+      projects: [{ id: "home", name: "Home" }],
+      tasks: [
+        { ...TASK, description: "old notes" },
+        { id: "t2", title: "Other", createdAt: "2025-01-02T00:00:00.000Z" },
+      ],
+    });
+    await openEditor(page);
+    const before = (await storedChanges(host)).length;
+    const calls = host.bridge.calls.length;
+
+    await dialog(page).getByRole("textbox", { name: "Title" }).fill("Plan the big trip");
+    await editorArea(page).getByText("old notes").click();
+    await page.keyboard.press("End");
+    await page.keyboard.type(" and more");
+    await dialog(page).getByRole("textbox", { name: "Due" }).fill("2030-05-06 17:00");
+    await dialog(page).getByRole("combobox", { name: "Priority" }).selectOption("2");
+    await dialog(page).getByRole("combobox", { name: "Project" }).selectOption("Home");
+    await saveAndWait(page);
+
+    await expect.poll(async () => (await storedChanges(host)).length).toBeGreaterThan(before);
+    const written = (await storedChanges(host)).slice(before);
+    expect(appendsSince(host, calls)).toBe(1);
+    expect(Object.fromEntries(written.map((c) => [c.field, JSON.parse(c.value_json)]))).toEqual({
+      title: "Plan the big trip",
+      description: "old notes and more",
+      due: { date: "2030-05-06", time: "17:00", recurrence: null },
+      priority: 2,
+      projectId: "home",
+      sectionId: null,
+    });
+    expect(new Set(written.map((c) => c.id))).toEqual(new Set(["t1"]));
+  });
+
+  it("writes nothing for a description written as Markdown elsewhere and saved untouched", async () => {
+    const markdown =
+      "#### Deep heading\n\n- one\n- two\n\n__strong__ and [site](https://example.com)";
+    const { page, host } = await openInbox({ tasks: [{ ...TASK, description: markdown }] });
+    await openEditor(page);
+    // Shown as rich text: the heading (kept to three levels), the list, bold and the link.
+    await editorArea(page).locator("h3", { hasText: "Deep heading" }).waitFor();
+    expect(await editorArea(page).locator("li, [data-content-type=bulletListItem]").count()).toBe(
+      2,
+    );
+    expect(await editorArea(page).locator("strong").textContent()).toBe("strong");
+    expect(await editorArea(page).locator("a").getAttribute("href")).toBe("https://example.com");
+    const before = (await storedChanges(host)).length;
+    await saveAndWait(page);
+    await page.waitForTimeout(300);
+    expect((await storedChanges(host)).length).toBe(before);
+  });
+
+  it("saves with Cmd/Ctrl+Enter in the description, and 'none' in Due removes the due value", async () => {
+    const { page, host } = await openInbox({
+      tasks: [{ ...TASK, due: { date: "2030-01-02", time: null, recurrence: null } }],
+    });
+    await openEditor(page);
+    await dialog(page).getByRole("textbox", { name: "Due" }).fill("none");
+    await editorArea(page).click();
+    await page.keyboard.type("call first");
+    await page.keyboard.press("Control+Enter");
+    await dialog(page).waitFor({ state: "detached" });
+    await expect
+      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "due").length)
+      .toBe(2);
+    const last = (field: string) =>
+      storedChanges(host).then((all) => all.filter((c) => c.field === field).pop()?.value_json);
+    expect(await last("due")).toBe("null");
+    expect(await last("description")).toBe('"call first"');
+  });
+
+  it("clearing Time removes the start and end time but keeps the date", async () => {
+    const due = { date: "2030-01-02", time: "09:00", endTime: "10:00", recurrence: null };
+    const { page, host } = await openInbox({ tasks: [{ ...TASK, due }] });
+    await openEditor(page);
+    const time = dialog(page).locator("input[type=time]").first();
+    expect(await time.inputValue()).toBe("09:00");
+    await time.fill("");
+    expect(await dialog(page).getByRole("textbox", { name: "Due" }).inputValue()).toBe(
+      "2030-01-02",
+    );
+    expect(await dialog(page).locator("input[type=time]").nth(1).isDisabled()).toBe(true);
+    await saveAndWait(page);
+    await expect
+      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "due").pop())
+      .toMatchObject({
+        value_json: JSON.stringify({ date: "2030-01-02", time: null, recurrence: null }),
+      });
+  });
+
+  it("counts from 4500 characters, saves 5000 and refuses 5001", async () => {
+    const { page, host } = await openInbox({ tasks: [{ ...TASK, description: "a".repeat(4400) }] });
+    await openEditor(page);
+    const counter = dialog(page).locator(".char-count");
+    const save = dialog(page).getByRole("button", { name: "Save" });
+    await editorArea(page).click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.insertText("b".repeat(99));
+    expect(await counter.count()).toBe(0);
+    await page.keyboard.insertText("b");
+    expect(await counter.textContent()).toBe("4500/5000");
+    await page.keyboard.insertText("b".repeat(501));
+    expect(await counter.textContent()).toBe("5001/5000");
+    expect(await counter.getAttribute("class")).toBe("char-count over");
+    await dialog(page).getByText("The description is at most 5000 characters").waitFor();
+    expect(await save.isDisabled()).toBe(true);
+    await page.keyboard.press("Backspace");
+    expect(await counter.textContent()).toBe("5000/5000");
+    expect(await save.isDisabled()).toBe(false);
+    await saveAndWait(page);
+    await expect
+      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "description").pop())
+      .toMatchObject({ value_json: JSON.stringify("a".repeat(4400) + "b".repeat(600)) });
+  });
+});
+
+describe("pickers inside the editor", () => {
+  it("Escape closes only the open date picker or page picker", async () => {
+    const { page } = await openInbox({ tasks: [TASK], pages: [PAGE] });
+    await openEditor(page);
+    await dialog(page).getByRole("button", { name: "Choose due date" }).click();
+    await page.getByRole("dialog", { name: "Choose due date" }).waitFor();
+    await page.keyboard.press("Escape");
+    await page.getByRole("dialog", { name: "Choose due date" }).waitFor({ state: "detached" });
+    expect(await dialog(page).count()).toBe(1);
+
+    await dialog(page).getByRole("button", { name: "Insert page link" }).click();
+    const picker = page.getByRole("dialog", { name: "Insert page link" });
+    await picker.waitFor();
+    await page.keyboard.press("Escape");
+    await picker.waitFor({ state: "detached" });
+    expect(await dialog(page).count()).toBe(1);
+    // The focus went back to the description: its editor takes the first Escape to let go of it.
+    await expect
+      .poll(() => editorArea(page).evaluate((area) => area.contains(document.activeElement)))
+      .toBe(true);
+    await page.keyboard.press("Escape");
+    expect(await dialog(page).count()).toBe(1);
+    await page.keyboard.press("Escape");
+    await dialog(page).waitFor({ state: "detached" });
+  });
+
+  it("a page picked in the picker becomes a chip in the Links row and on the row", async () => {
+    const { page, host } = await openInbox({
+      tasks: [TASK],
+      pages: [PAGE, { id: "p2", title: "Budget" }],
+    });
+    await openEditor(page);
+    await dialog(page).getByRole("button", { name: "Insert page link" }).click();
+    const search = page.getByRole("textbox", { name: "Search pages" });
+    await search.fill("trip");
+    const picker = page.getByRole("dialog", { name: "Insert page link" });
+    expect(await picker.getByRole("option").allTextContents()).toEqual(["🧳Trip plan"]);
+    await search.press("Enter");
+    const chip = dialog(page).getByRole("group", { name: "Links" }).getByRole("button");
+    expect(await chip.textContent()).toBe("🧳Trip plan");
+    expect(await chip.getAttribute("title")).toBe("Open page: Trip plan");
+    await saveAndWait(page);
+
+    const rowChip = page.locator("li.task .task-preview .link-chip");
+    await rowChip.waitFor();
+    expect(await rowChip.textContent()).toBe("🧳Trip plan");
+    const description = (await storedChanges(host)).filter((c) => c.field === "description").pop();
+    expect(JSON.parse(description!.value_json)).toBe("[Trip plan](tallyfern://page/p1)");
+  });
+});
+
+describe("link chips on rows", () => {
+  it("keep their presses: no row selection, no editor, the link opens", async () => {
+    const { page, host } = await openInbox({
+      tasks: [
+        TASK,
+        {
+          id: "t2",
+          title: "Read up",
+          description: "see https://example.com/docs",
+          createdAt: "2025-01-02T00:00:00.000Z",
+        },
+      ],
+    });
+    const chip = page.locator("li.task", { hasText: "Read up" }).locator(".link-chip");
+    expect(await chip.textContent()).toBe("example.com/docs");
+    await chip.dblclick();
+    await chip.focus();
+    await page.keyboard.press("Enter");
+    await page.keyboard.press(" ");
+    await expect.poll(() => host.openedUrls.length).toBe(4);
+    expect(new Set(host.openedUrls)).toEqual(new Set(["https://example.com/docs"]));
+    expect(await page.locator("li.task.selected .task-title").textContent()).toBe("Plan the trip");
+    expect(await dialog(page).count()).toBe(0);
+  });
+});
+
+describe("quick add with a description", () => {
+  it("adds the task with the description written in the editor as Markdown", async () => {
+    const { page, host } = await openInbox({ tasks: [TASK] });
+    await page.getByRole("textbox", { name: "Task name" }).fill("Call the bank");
+    await page.getByRole("button", { name: "Add description" }).click();
+    const editor = page.getByRole("group", { name: "Description" }).locator(".bn-editor");
+    await editor.waitFor();
+    await expect.poll(() => editor.evaluate((e) => e.contains(document.activeElement))).toBe(true);
+    await page.keyboard.type("ask about ");
+    await page.keyboard.press("Control+b");
+    await page.keyboard.type("fees");
+    await page.keyboard.press("Control+Enter");
+    await page.locator("li.task", { hasText: "Call the bank" }).waitFor();
+    const description = (await storedChanges(host)).filter((c) => c.field === "description").pop();
+    expect(JSON.parse(description!.value_json)).toBe("ask about **fees**");
+    expect(await page.getByRole("button", { name: "Add description" }).count()).toBe(1);
+  });
+});
