@@ -209,6 +209,7 @@ describe("moving and resizing", () => {
     const y = box.y + box.height - 2;
     await drag(page, [box.x + box.width / 2, y], [box.x + box.width / 2, y + 3 * HOUR_PX]);
     await expect.poll(() => storedDue("late")).toEqual(due(TODAY, "22:00", "23:59"));
+    await page.locator('.time-block[aria-label="late, 22:00-23:59"]').waitFor();
     // Both edges read at once: the timeline may still be settling its scroll.
     const gap = await page.evaluate(() => {
       const grid = document.querySelector(".day-grid")!.getBoundingClientRect();
@@ -216,7 +217,6 @@ describe("moving and resizing", () => {
       return grid.bottom - late.getBoundingClientRect().bottom;
     });
     expect(gap).toBeCloseTo(0, 0);
-    expect(await block(page, "late").getAttribute("aria-label")).toBe("late, 22:00-23:59");
   });
 });
 
@@ -345,6 +345,8 @@ describe("how Today looks", () => {
     });
     mkdirSync("artifacts", { recursive: true });
     await app.page.screenshot({ path: `artifacts/today-${scheme}.png` });
+    await app.page.setViewportSize({ width: 700, height: 500 });
+    await app.page.screenshot({ path: `artifacts/today-${scheme}-small.png` });
     expect(await app.page.locator(".today-summary").textContent()).toBe("6 tasks · 2h 45m");
     expect(await app.page.locator(".plan-toggle").textContent()).toBe("Plan: 6");
   });
