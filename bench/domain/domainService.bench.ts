@@ -5,7 +5,7 @@
 import { bench, describe } from "vitest";
 import type { Change } from "../../ui/core/change";
 import { createHlcClock } from "../../ui/core/hlc";
-import { DomainService } from "../../ui/domain/domainService";
+import { createDomainService, type DomainService } from "../../ui/domain/domainService";
 import { memoryChangeLog } from "../../ui/domain/testing/memoryChangeLog";
 import { buildFixture } from "./fixture";
 
@@ -16,7 +16,7 @@ async function cachedService(): Promise<DomainService> {
   const log = memoryChangeLog();
   await log.append(fixture.log);
   let next = 0;
-  const service = new DomainService({
+  const service = createDomainService({
     log,
     clock: createHlcClock("bench-node"),
     newId: () => `bench-task-${next++}`,

@@ -2,7 +2,7 @@
 // past every stored stamp, and the domain service over them.
 import type { ChangeLog } from "../core/changeLog";
 import { createHlcClock, seedClockFromLog, type HlcClock } from "../core/hlc";
-import { DomainService } from "../domain/domainService";
+import { createDomainService, type DomainService } from "../domain/domainService";
 
 export interface OpenedDatabase {
   log: ChangeLog;
@@ -78,6 +78,6 @@ export async function openDatabase({
   const nodeId = await readOrCreateNodeId(log, newId);
   const clock = createHlcClock(nodeId, () => now().getTime());
   await seedClockFromLog(clock, log);
-  const domain = new DomainService({ log, clock, newId, now });
+  const domain = createDomainService({ log, clock, newId, now });
   return { log, clock, domain, unreadable: log.unreadable() };
 }

@@ -11,9 +11,8 @@ import type { DateKey, DueValue } from "../dates/types";
 import { hostSyncRunner } from "../sync/hostSyncRunner";
 import type { DomainService } from "../domain/domainService";
 import { emptyState, type State } from "../domain/entities";
+import type { OperationArgs, OperationName } from "../domain/operations";
 import type { NewPageOptions, PagePatch } from "../domain/pageOperations";
-import type { NewProjectOptions, ProjectPatch } from "../domain/projectOperations";
-import type { TaskPatch } from "../domain/taskOperations";
 import { type ReminderScheduler, type SyncRunner, type SyncRunnerFactory } from "./collaborators";
 import { DayTimer } from "./dayTimer";
 import { hostReminderScheduler } from "./hostReminders";
@@ -42,7 +41,44 @@ export interface UpdatePageOptions {
   onError?: (message: string) => unknown;
 }
 
-export interface TodoActions {
+/** Actions that run one domain operation and resolve whether it was written. */
+const CHECKED_ACTIONS = {
+  addProject: "addProject",
+  updateProject: "updateProject",
+  renameProject: "renameProject",
+  moveProject: "moveProject",
+  addSection: "addSection",
+  renameSection: "renameSection",
+  movePage: "movePage",
+  setPageHome: "setPageHome",
+  linkPage: "linkPage",
+  unlinkPage: "unlinkPage",
+} as const satisfies Record<string, OperationName>;
+
+/** Actions that run one domain operation and resolve nothing: the toast tells of a failure. */
+const PLAIN_ACTIONS = {
+  uncomplete: "uncompleteTask",
+  edit: "editTask",
+  remove: "deleteTask",
+  placeProject: "placeProject",
+  setProjectFavorite: "setProjectFavorite",
+  setProjectArchived: "setProjectArchived",
+  deleteProject: "deleteProject",
+  deleteSection: "deleteSection",
+  deletePage: "deletePage",
+} as const satisfies Record<string, OperationName>;
+
+type OperationActions = {
+  [A in keyof typeof CHECKED_ACTIONS]: (
+    ...args: OperationArgs<(typeof CHECKED_ACTIONS)[A]>
+  ) => Promise<boolean>;
+} & {
+  [A in keyof typeof PLAIN_ACTIONS]: (
+    ...args: OperationArgs<(typeof PLAIN_ACTIONS)[A]>
+  ) => Promise<void>;
+};
+
+export interface TodoActions extends OperationActions {
   quickAdd(
     text: string,
     projectId?: string | null,
@@ -52,20 +88,6 @@ export interface TodoActions {
     description?: string,
   ): Promise<boolean>;
   complete(taskId: string): Promise<void>;
-  uncomplete(taskId: string): Promise<void>;
-  edit(taskId: string, patch: TaskPatch): Promise<void>;
-  remove(taskId: string): Promise<void>;
-  addProject(name: string, parentId?: string | null, options?: NewProjectOptions): Promise<boolean>;
-  updateProject(id: string, patch: ProjectPatch): Promise<boolean>;
-  placeProject(id: string, parentId: string | null, beforeId: string | null): Promise<void>;
-  renameProject(id: string, name: string): Promise<boolean>;
-  setProjectFavorite(id: string, favorite: boolean): Promise<void>;
-  setProjectArchived(id: string, archived: boolean): Promise<void>;
-  moveProject(id: string, parentId: string | null): Promise<boolean>;
-  deleteProject(id: string): Promise<void>;
-  addSection(projectId: string, name: string): Promise<boolean>;
-  renameSection(id: string, name: string): Promise<boolean>;
-  deleteSection(id: string): Promise<void>;
   /** The new page's id, or null on failure. */
   addPage(
     projectId: string | null,
@@ -73,11 +95,6 @@ export interface TodoActions {
     options?: NewPageOptions,
   ): Promise<string | null>;
   updatePage(id: string, patch: PagePatch, options?: UpdatePageOptions): Promise<boolean>;
-  movePage(id: string, parentId: string | null, beforeId?: string | null): Promise<boolean>;
-  deletePage(id: string): Promise<void>;
-  setPageHome(id: string, projectId: string | null): Promise<boolean>;
-  linkPage(pageId: string, projectId: string): Promise<boolean>;
-  unlinkPage(pageId: string, projectId: string): Promise<boolean>;
   sync(manual?: boolean): Promise<void>;
   fullResync(): Promise<void>;
   dismissMessage(): void;
@@ -269,12 +286,21 @@ export class TodoStore {
     }
   }
 
-  async #succeeds(operation: (domain: DomainService) => Promise<unknown>): Promise<boolean> {
-    return (await this.#perform(operation)).ok;
-  }
-
-  async #runs(operation: (domain: DomainService) => Promise<unknown>): Promise<void> {
-    await this.#perform(operation);
+  /** Each action of the table, running its operation through #perform. */
+  #operationActions(): OperationActions {
+    const actions: Record<string, unknown> = {};
+    const bind = (name: OperationName, checked: boolean) => {
+      const run = (domain: DomainService, args: never[]) =>
+        (domain[name] as (...args: never[]) => Promise<unknown>)(...args);
+      return async (...args: never[]) => {
+        const { ok } = await this.#perform((domain) => run(domain, args));
+        return checked ? ok : undefined;
+      };
+    };
+    for (const [action, name] of Object.entries(CHECKED_ACTIONS))
+      actions[action] = bind(name, true);
+    for (const [action, name] of Object.entries(PLAIN_ACTIONS)) actions[action] = bind(name, false);
+    return actions as OperationActions;
   }
 
   #onFocus(): void {
@@ -310,57 +336,30 @@ export class TodoStore {
   #actions(): TodoActions {
     const today = () => localDateKey(this.#now());
     return {
-      quickAdd: (
+      ...this.#operationActions(),
+      quickAdd: async (
         text,
         projectId = null,
         sectionId = null,
         dueOverride = null,
         overrides = {},
         description,
-      ) =>
-        this.#succeeds((domain) =>
-          domain.addTask(
-            quickAddTask(
-              this.#fields.state,
-              { text, projectId, sectionId, dueOverride, overrides, description },
-              this.#now(),
-            ),
-          ),
-        ),
-      complete: (taskId) => this.#runs((domain) => domain.completeTask(taskId, today())),
-      uncomplete: (taskId) => this.#runs((domain) => domain.uncompleteTask(taskId)),
-      edit: (taskId, patch) => this.#runs((domain) => domain.editTask(taskId, patch)),
-      remove: (taskId) => this.#runs((domain) => domain.deleteTask(taskId)),
-      addProject: (name, parentId = null, options) =>
-        this.#succeeds((domain) => domain.addProject(name, parentId, options)),
-      updateProject: (id, patch) => this.#succeeds((domain) => domain.updateProject(id, patch)),
-      placeProject: (id, parentId, beforeId) =>
-        this.#runs((domain) => domain.placeProject(id, parentId, beforeId)),
-      renameProject: (id, name) => this.#succeeds((domain) => domain.renameProject(id, name)),
-      setProjectFavorite: (id, favorite) =>
-        this.#runs((domain) => domain.setProjectFavorite(id, favorite)),
-      setProjectArchived: (id, archived) =>
-        this.#runs((domain) => domain.setProjectArchived(id, archived)),
-      moveProject: (id, parentId) => this.#succeeds((domain) => domain.moveProject(id, parentId)),
-      deleteProject: (id) => this.#runs((domain) => domain.deleteProject(id)),
-      addSection: (projectId, name) =>
-        this.#succeeds((domain) => domain.addSection(projectId, name)),
-      renameSection: (id, name) => this.#succeeds((domain) => domain.renameSection(id, name)),
-      deleteSection: (id) => this.#runs((domain) => domain.deleteSection(id)),
+      ) => {
+        const task = { text, projectId, sectionId, dueOverride, overrides, description };
+        const outcome = await this.#perform((domain) =>
+          domain.addTask(quickAddTask(this.#fields.state, task, this.#now())),
+        );
+        return outcome.ok;
+      },
+      complete: async (taskId) => {
+        await this.#perform((domain) => domain.completeTask(taskId, today()));
+      },
       addPage: async (projectId, title, options) => {
         const outcome = await this.#perform((domain) => domain.addPage(projectId, title, options));
         return outcome.ok ? outcome.value : null;
       },
       updatePage: async (id, patch, options = {}) =>
         (await this.#perform((domain) => domain.updatePage(id, patch), options.onError)).ok,
-      movePage: (id, parentId, beforeId) =>
-        this.#succeeds((domain) => domain.movePage(id, parentId, beforeId)),
-      deletePage: (id) => this.#runs((domain) => domain.deletePage(id)),
-      setPageHome: (id, projectId) => this.#succeeds((domain) => domain.setPageHome(id, projectId)),
-      linkPage: (pageId, projectId) =>
-        this.#succeeds((domain) => domain.linkPage(pageId, projectId)),
-      unlinkPage: (pageId, projectId) =>
-        this.#succeeds((domain) => domain.unlinkPage(pageId, projectId)),
       sync: (manual = false) => this.#sync.runNow(manual),
       fullResync: () => {
         this.#fullResync = true;

@@ -7,7 +7,7 @@ import type { Change } from "../core/change";
 import { createHlcClock, isValidHlc, type HlcClock } from "../core/hlc";
 import { openLocalDatabase } from "../core/localDatabase";
 import type { DueValue } from "../dates/types";
-import { DomainService } from "./domainService";
+import { createDomainService, type DomainService } from "./domainService";
 import type { State } from "./entities";
 import type { StateLog } from "./stateCache";
 import { memoryChangeLog } from "./testing/memoryChangeLog";
@@ -40,7 +40,7 @@ function makeDevice(name: string, log: StateLog, random: Random): Device {
     version: () => log.version(),
     all: () => log.all(),
   };
-  const domain = new DomainService({
+  const domain = createDomainService({
     log: recording,
     clock,
     newId: () => `${name}-${nextId++}`,

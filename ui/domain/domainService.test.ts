@@ -5,7 +5,7 @@ import { openChangeLog, type ChangeLog } from "../core/changeLog";
 import { DatabaseClient } from "../core/dbClient";
 import { createHlcClock, formatHlc } from "../core/hlc";
 import { transportOf, typedInvoker, type HostInvoker } from "../core/hostInvoker";
-import { DomainService } from "./domainService";
+import { createDomainService, type DomainService } from "./domainService";
 import type { StateLog } from "./stateCache";
 import { NOW, sequentialIds } from "./testing/domainFixture";
 import { stateOf } from "./testing/states";
@@ -44,7 +44,7 @@ beforeEach(async () => {
     },
   };
   const clock = createHlcClock("device", () => NOW.getTime());
-  domain = new DomainService({ log: counted, clock, newId: sequentialIds(), now: () => NOW });
+  domain = createDomainService({ log: counted, clock, newId: sequentialIds(), now: () => NOW });
 });
 afterEach(() => host.close());
 

@@ -6,7 +6,7 @@ import type { Change } from "../../core/change";
 import type { ChangeLog } from "../../core/changeLog";
 import { createHlcClock, type HlcClock } from "../../core/hlc";
 import { openLocalDatabase } from "../../core/localDatabase";
-import { DomainService } from "../domainService";
+import { createDomainService, type DomainService } from "../domainService";
 import type { State } from "../entities";
 import { seedChanges, stamper, type Seed } from "./states";
 
@@ -36,7 +36,7 @@ export async function openDomainFixture(): Promise<DomainFixture> {
   const host = startBridge();
   const log = await openLocalDatabase(host.invoke);
   const clock = createHlcClock("device", () => NOW.getTime());
-  const domain = new DomainService({ log, clock, newId: sequentialIds(), now: () => NOW });
+  const domain = createDomainService({ log, clock, newId: sequentialIds(), now: () => NOW });
   // One stamper for every seed: a repeated stamp would be skipped by the log.
   const seedStamp = stamper("seed");
   let seen = 0;
