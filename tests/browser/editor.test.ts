@@ -303,4 +303,170 @@ describe("quick add with a description", () => {
     expect(JSON.parse(description!.value_json)).toBe("ask about **fees**");
     expect(await page.getByRole("button", { name: "Add description" }).count()).toBe(1);
   });
+
+  it("closing the description empties it and returns to the text field; the counter shows from 4500", async () => {
+    const { page, host } = await openInbox({ tasks: [TASK] });
+    const name = page.getByRole("textbox", { name: "Task name" });
+    await name.fill("Write it up");
+    await page.getByRole("button", { name: "Add description" }).click();
+    const editor = page.getByRole("group", { name: "Description" }).locator(".bn-editor");
+    await editor.waitFor();
+    await expect.poll(() => editor.evaluate((e) => e.contains(document.activeElement))).toBe(true);
+    await page.keyboard.insertText("x".repeat(4499));
+    const counter = page.locator(".quick-add .char-count");
+    expect(await counter.count()).toBe(0);
+    await page.keyboard.insertText("xx");
+    expect(await counter.textContent()).toBe("4501/5000");
+    await page.keyboard.insertText("x".repeat(500));
+    expect(await counter.getAttribute("class")).toBe("char-count over");
+    expect(
+      await page.locator(".quick-add").getByRole("button", { name: "Add task" }).isDisabled(),
+    ).toBe(true);
+
+    await page.getByRole("button", { name: "Description", exact: true }).click();
+    expect(await editor.count()).toBe(0);
+    expect(await name.evaluate((input) => document.activeElement === input)).toBe(true);
+    await page.getByRole("button", { name: "Add description" }).click();
+    await editor.waitFor();
+    expect(await editor.textContent()).toBe("");
+    await page.keyboard.press("Control+Enter");
+    await page.locator("li.task", { hasText: "Write it up" }).waitFor();
+    // The emptied description is not written at all.
+    expect((await storedChanges(host)).some((c) => c.field === "description")).toBe(false);
+  });
+});
+
+describe("the description editor", () => {
+  it("is loaded only when first used", async () => {
+    const { page } = await openInbox({ tasks: [TASK] });
+    const scripts = () =>
+      page.evaluate(() =>
+        performance
+          .getEntriesByType("resource")
+          .map((entry) => entry.name)
+          .filter((name) => name.endsWith(".js")),
+      );
+    expect((await scripts()).some((name) => name.includes("DescriptionEditor"))).toBe(false);
+    await openEditor(page);
+    expect((await scripts()).some((name) => name.includes("DescriptionEditor"))).toBe(true);
+  });
+
+  it("offers only the allowed blocks in its slash menu, filtered by the query", async () => {
+    const { page } = await openInbox({ tasks: [TASK] });
+    await openEditor(page);
+    await editorArea(page).click();
+    await page.keyboard.type("/");
+    const items = page.locator(".bn-suggestion-menu-item");
+    await items.first().waitFor();
+    const titles = await items.evaluateAll((all) =>
+      all.map((item) => item.querySelector(".bn-mt-suggestion-menu-item-title")?.textContent),
+    );
+    expect(titles).toEqual([
+      "Heading 1",
+      "Heading 2",
+      "Heading 3",
+      "Quote",
+      "Numbered List",
+      "Bullet List",
+      "Check List",
+      "Paragraph",
+      "Code Block",
+      "Divider",
+    ]);
+    await page.keyboard.type("head");
+    await expect.poll(() => items.count()).toBe(3);
+    await page.keyboard.type("ing 2");
+    await page.keyboard.press("Enter");
+    await editorArea(page).locator("h2").waitFor();
+  });
+
+  it("opens links only by Cmd/Ctrl click or Open link, and page links after saving", async () => {
+    const description = "[docs](https://example.com/docs) and [plan](tallyfern://page/p1)";
+    const { page, host } = await openInbox({
+      tasks: [{ ...TASK, description }],
+      pages: [PAGE],
+    });
+    await openEditor(page);
+    const docs = editorArea(page).locator("a", { hasText: "docs" });
+    await docs.click();
+    await page.waitForTimeout(200);
+    expect(host.openedUrls).toEqual([]);
+
+    const openLink = page.locator(".bn-link-toolbar").getByRole("button", { name: "Open link" });
+    await openLink.click();
+    await expect.poll(() => host.openedUrls).toEqual(["https://example.com/docs"]);
+    await docs.click({ modifiers: ["ControlOrMeta"] });
+    await expect.poll(() => host.openedUrls.length).toBe(2);
+    expect(await dialog(page).count()).toBe(1);
+
+    // A page link saves the dialog first; a blank title stops both.
+    await dialog(page).getByRole("textbox", { name: "Title" }).fill(" ");
+    const chip = dialog(page).getByRole("group", { name: "Links" }).getByRole("button", {
+      name: "Trip plan",
+    });
+    await chip.click();
+    await dialog(page).getByText("Title is required").waitFor();
+    await dialog(page).getByRole("textbox", { name: "Title" }).fill("Plan it");
+    await chip.click();
+    await dialog(page).waitFor({ state: "detached" });
+    await page.locator(".page-view .page-title[value='Trip plan']").waitFor();
+    await expect
+      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "title").pop())
+      .toMatchObject({ value_json: '"Plan it"' });
+  });
+
+  it("follows the document's theme at once", async () => {
+    const { page } = await openInbox({ tasks: [TASK] });
+    await openEditor(page);
+    const scheme = () => dialog(page).locator(".bn-container").getAttribute("data-color-scheme");
+    for (const theme of ["dark", "light", "dark"]) {
+      await page.evaluate(
+        (value) => document.documentElement.setAttribute("data-theme", value),
+        theme,
+      );
+      await expect.poll(scheme).toBe(theme);
+    }
+  });
+
+  it("puts a picked page link after the typed text with a space between", async () => {
+    const { page, host } = await openInbox({ tasks: [TASK], pages: [PAGE] });
+    await openEditor(page);
+    await editorArea(page).click();
+    await page.keyboard.type("see");
+    await dialog(page).getByRole("button", { name: "Insert page link" }).click();
+    await page.getByRole("textbox", { name: "Search pages" }).press("Enter");
+    await page.keyboard.type("first");
+    await page.keyboard.press("Control+Enter");
+    await dialog(page).waitFor({ state: "detached" });
+    await expect
+      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "description").pop())
+      .toMatchObject({ value_json: JSON.stringify("see [Trip plan](tallyfern://page/p1) first") });
+  });
+
+  it("saves a description of only spaces as empty", async () => {
+    const { page, host } = await openInbox({ tasks: [{ ...TASK, description: "old" }] });
+    await openEditor(page);
+    await editorArea(page).getByText("old").click();
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.type("   ");
+    await saveAndWait(page);
+    await expect
+      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "description").pop())
+      .toMatchObject({ value_json: '""' });
+  });
+});
+
+describe("deleting", () => {
+  it("Delete removes the task at once and closes the dialog", async () => {
+    const { page, host } = await openInbox({
+      tasks: [TASK, { id: "t2", title: "Keep me", createdAt: "2025-01-02T00:00:00.000Z" }],
+    });
+    await openEditor(page);
+    await dialog(page).getByRole("button", { name: "Delete" }).click();
+    await dialog(page).waitFor({ state: "detached" });
+    await page.locator("li.task", { hasText: "Plan the trip" }).waitFor({ state: "detached" });
+    expect(await page.locator("li.task").allTextContents()).toEqual(["Keep me"]);
+    const deleted = (await storedChanges(host)).filter((c) => c.field === "deleted");
+    expect(deleted.map((c) => [c.id, c.value_json])).toEqual([["t1", "true"]]);
+  });
 });
