@@ -48,7 +48,9 @@ function LanguageMenu({ request }: { request: LanguageMenuRequest }) {
   );
   const root = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLUListElement>(null);
+  const search = useRef<HTMLInputElement>(null);
   const [position, setPosition] = useState<{ left: number; top: number } | null>(null);
+  const placed = position !== null;
 
   useLayoutEffect(() => {
     const menu = root.current;
@@ -61,6 +63,11 @@ function LanguageMenu({ request }: { request: LanguageMenuRequest }) {
       ),
     );
   }, [request]);
+
+  // A hidden field cannot take the focus: wait until the menu is placed.
+  useEffect(() => {
+    if (placed) search.current?.focus();
+  }, [placed]);
 
   useEffect(() => {
     list.current?.querySelector('[aria-selected="true"]')?.scrollIntoView({ block: "nearest" });
@@ -108,8 +115,8 @@ function LanguageMenu({ request }: { request: LanguageMenuRequest }) {
       }}
     >
       <input
+        ref={search}
         className="language-search"
-        autoFocus
         value={query}
         placeholder="Search languages"
         aria-label="Search languages"

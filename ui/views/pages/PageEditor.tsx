@@ -17,7 +17,7 @@ import {
   type LinkToolbarProps,
 } from "@blocknote/react";
 import { useEffect, useRef, useSyncExternalStore } from "react";
-import { useTodoStore } from "../../app/useTodoStore";
+import { useTodoState } from "../../app/todoHooks";
 import { writePageDocument, type PageBlock } from "../../domain/pageDocument";
 import { isPageDead } from "../../domain/pageHierarchy";
 import { ArrowRightIcon } from "../controls/icons";
@@ -41,7 +41,7 @@ export interface PageEditorProps {
 }
 
 export default function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
-  const { state } = useTodoStore();
+  const state = useTodoState((fields) => fields.state);
   const stateRef = useRef(state);
   useEffect(() => {
     stateRef.current = state;

@@ -11,7 +11,7 @@ import {
   useSyncExternalStore,
   type ReactNode,
 } from "react";
-import { useTodoStore } from "../../app/useTodoStore";
+import { useTodoActions, useTodoState } from "../../app/todoHooks";
 import type { State } from "../../domain/entities";
 import { openPageDocument } from "../../domain/pageDocument";
 import {
@@ -64,8 +64,8 @@ function isLive(state: State, id: string): boolean {
 
 function PageViewOfOne(props: PageViewProps) {
   const { pageId, autoFocusTitle = false, iconRequest = 0 } = props;
-  const store = useTodoStore();
-  const { state, notify, updatePage } = store;
+  const { notify, updatePage, unlinkPage } = useTodoActions();
+  const state = useTodoState((fields) => fields.state);
   const page = state.pages.get(pageId);
   const live = isLive(state, pageId);
 
@@ -82,6 +82,7 @@ function PageViewOfOne(props: PageViewProps) {
   const [initial] = useState(() => openPageDocument(page?.content ?? ""));
 
   useEffect(() => {
+    session.open();
     const unregister = register({
       flush: () => session.flush(),
       failed: () => session.failed,
@@ -238,7 +239,7 @@ function PageViewOfOne(props: PageViewProps) {
                   className="page-place-unlink"
                   aria-label={`Unlink from ${project.name}`}
                   title={`Unlink from ${project.name}`}
-                  onClick={() => void store.unlinkPage(root.id, projectId)}
+                  onClick={() => void unlinkPage(root.id, projectId)}
                 >
                   <CloseIcon size={12} />
                 </button>

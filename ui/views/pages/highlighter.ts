@@ -7,7 +7,7 @@ import type { HighlighterGeneric, LanguageInput } from "shiki/core";
 
 // Keyed by the language ids of the code block's table; aliases never reach
 // the highlighter because the block reads its language through that table.
-const GRAMMARS: Record<string, LanguageInput> = {
+export const GRAMMARS: Record<string, LanguageInput> = {
   bash: () => import("shiki/langs/bash.mjs"),
   c: () => import("shiki/langs/c.mjs"),
   cpp: () => import("shiki/langs/cpp.mjs"),

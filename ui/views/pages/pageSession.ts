@@ -57,7 +57,7 @@ export class PageSession {
   #loaded: string;
   #failure: Failure | null = null;
   #inFlight = 0;
-  #mounted = true;
+  #mounted = false;
   #page: Page | undefined;
   #live = false;
 
@@ -171,10 +171,14 @@ export class PageSession {
     this.#loaded = stored;
   }
 
+  /** The view shows the session (again: effects may be set up more than once). */
+  open(): void {
+    this.#mounted = true;
+  }
+
   close(): void {
     this.flush();
     this.#mounted = false;
-    this.#listeners.clear();
   }
 
   #saveTitle(): void {
