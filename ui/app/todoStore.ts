@@ -5,6 +5,7 @@
 // resolve false (or nothing) and show the failure in the toast.
 import type { ChangeLog } from "../core/changeLog";
 import { openLocalDatabase } from "../core/localDatabase";
+import { failureMessage } from "../core/failure";
 import { SerialQueue } from "../core/serialQueue";
 import { localDateKey } from "../dates";
 import type { DateKey, DueValue } from "../dates/types";
@@ -116,10 +117,6 @@ export interface TodoStoreOptions {
 type Outcome<T> = { ok: true; value: T } | { ok: false };
 
 const FAILED: Outcome<never> = { ok: false };
-
-function messageOf(error: unknown, fallback: string): string {
-  return error instanceof Error ? error.message : fallback;
-}
 
 /** A throwing callback counts as not having handled the message. */
 function handledBy(onError: UpdatePageOptions["onError"], message: string): boolean {
@@ -233,7 +230,7 @@ export class TodoStore {
         now: this.#now,
       });
     } catch (error) {
-      this.#showMessage(messageOf(error, "Failed to open the local database"));
+      this.#showMessage(failureMessage(error, "Failed to open the local database"));
       return;
     }
     if (this.#mounted) await this.#finishOpening(this.#prepared);
@@ -244,7 +241,7 @@ export class TodoStore {
     try {
       await this.#load(opened);
     } catch (error) {
-      this.#showMessage(messageOf(error, "Failed to open the local database"));
+      this.#showMessage(failureMessage(error, "Failed to open the local database"));
       return;
     }
     this.#opened = opened;
@@ -280,7 +277,7 @@ export class TodoStore {
       this.#sync.trigger();
       return { ok: true, value };
     } catch (error) {
-      const message = messageOf(error, "Something went wrong");
+      const message = failureMessage(error, "Something went wrong");
       if (!handledBy(onError, message)) this.#showMessage(message);
       return FAILED;
     }
@@ -313,7 +310,7 @@ export class TodoStore {
   #onNewDay(): void {
     this.#update({ today: localDateKey(this.#now()) });
     this.#reload().catch((error: unknown) =>
-      this.#showMessage(messageOf(error, "Something went wrong")),
+      this.#showMessage(failureMessage(error, "Something went wrong")),
     );
   }
 

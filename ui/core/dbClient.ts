@@ -9,7 +9,8 @@ import type {
   SqlParam,
   SqlStatement,
 } from "./hostCommands";
-import { asError, hostInvoker, type HostInvoker } from "./hostInvoker";
+import { asError } from "./failure";
+import { hostInvoker, type HostInvoker } from "./hostInvoker";
 import { SerialQueue } from "./serialQueue";
 
 export type { Row, SqlParam, SqlStatement } from "./hostCommands";

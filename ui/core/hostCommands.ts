@@ -66,7 +66,7 @@ export type HostArgList<C extends HostCommand> =
 
 /**
  * Calls one host command. It fails as the host fails, often with a plain
- * string: callers turn that into an Error (asError).
+ * string: callers turn that into an Error (failure.ts).
  */
 export type HostInvoker = <C extends HostCommand>(
   cmd: C,

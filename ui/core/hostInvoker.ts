@@ -27,20 +27,6 @@ function nativeChannel(): ReplyChannel | undefined {
   return typeof window === "undefined" ? undefined : window.webkit?.messageHandlers?.tallyfern;
 }
 
-/** The host fails with plain strings; callers always get Error objects. */
-export function asError(reason: unknown): Error {
-  return reason instanceof Error ? reason : new Error(String(reason));
-}
-
-/**
- * The text to show for a failure: the error's own message, or the fallback
- * for a failure that carries none.
- */
-export function failureMessage(reason: unknown, fallback: string): string {
-  if (reason instanceof Error) return reason.message || fallback;
-  return typeof reason === "string" && reason !== "" ? reason : fallback;
-}
-
 /** True when the page runs inside the desktop app's web view. */
 export function insideHost(): boolean {
   return nativeChannel() !== undefined;

@@ -3,7 +3,8 @@
 
 import type { ChangeLog } from "../core/changeLog";
 import type { HostArgList, HostResult } from "../core/hostCommands";
-import { asError, type HostInvoker } from "../core/hostInvoker";
+import { asError } from "../core/failure";
+import type { HostInvoker } from "../core/hostInvoker";
 import type { Platform } from "../core/platform";
 import type { SyncConnection } from "./syncOnce";
 

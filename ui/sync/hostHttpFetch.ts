@@ -1,7 +1,8 @@
 // The host's HTTP client (http_fetch), which alone may reach the sync server; the
 // host enforces the request's time limit.
 
-import { asError, hostInvoker, type HostInvoker } from "../core/hostInvoker";
+import { asError } from "../core/failure";
+import { hostInvoker, type HostInvoker } from "../core/hostInvoker";
 import { plainFetchError } from "./fetchErrors";
 import type { HttpFetch } from "./httpFetch";
 

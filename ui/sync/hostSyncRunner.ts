@@ -1,6 +1,7 @@
 // The store's sync runner: one exchange at a time, 2000 ms after the last
 // edit, through the host's token store and HTTP client.
 
+import { failureMessage } from "../core/failure";
 import { hostInvoker, type HostInvoker } from "../core/hostInvoker";
 import { hostHttpFetch } from "./hostHttpFetch";
 import type { HttpFetch } from "./httpFetch";
@@ -17,7 +18,6 @@ export function hostSyncRunner(
     createSyncRunner({
       debounceMs: SYNC_DEBOUNCE_MS,
       run: (manual) => runSync({ ...hooks, invoke, httpFetch }, manual),
-      onError: (error, manual) =>
-        hooks.failed(error instanceof Error ? error.message : "Sync failed", manual),
+      onError: (error, manual) => hooks.failed(failureMessage(error, "Sync failed"), manual),
     });
 }
