@@ -378,6 +378,11 @@ describe("the description editor", () => {
     await page.keyboard.type("ing 2");
     await page.keyboard.press("Enter");
     await editorArea(page).locator("h2").waitFor();
+
+    // Inside a word, as in a web address, "/" is only a character.
+    await page.keyboard.type("at https://example.com/a ");
+    await editorArea(page).locator("a[href='https://example.com/a']").waitFor();
+    expect(await items.count()).toBe(0);
   });
 
   it("opens links only by Cmd/Ctrl click or Open link, and page links after saving", async () => {

@@ -3,7 +3,7 @@
 // to the store or opens a link by itself.
 import "@blocknote/mantine/style.css";
 import "./descriptionEditor.css";
-import { filterSuggestionItems } from "@blocknote/core/extensions";
+import { filterSuggestionItems, type SuggestionMenuOptions } from "@blocknote/core/extensions";
 import { en } from "@blocknote/core/locales";
 import { BlockNoteView } from "@blocknote/mantine";
 import {
@@ -70,6 +70,15 @@ function DescriptionLinkToolbar(props: LinkToolbarProps & { onOpenLink: (url: st
     </LinkToolbar>
   );
 }
+
+/** "/" opens the menu only where a word starts, so typing an address leaves it shut. */
+const atWordStart: NonNullable<SuggestionMenuOptions["shouldOpen"]> = (transaction) => {
+  const { $from } = transaction.selection;
+  if ($from.parentOffset === 0) return true;
+  return /\s/.test(
+    $from.parent.textBetween($from.parentOffset - 1, $from.parentOffset, "\n", "\n"),
+  );
+};
 
 /** Inserts a link at the cursor, with a space on each side where needed. */
 function insertLinkAtCursor(editor: DescriptionEditorInstance, href: string, text: string) {
@@ -187,6 +196,7 @@ export default function DescriptionEditor({
       >
         <SuggestionMenuController
           triggerCharacter="/"
+          shouldOpen={atWordStart}
           getItems={async (query) =>
             filterSuggestionItems(
               getDefaultReactSlashMenuItems(editor).filter(
