@@ -3,7 +3,8 @@
 
 import { isEntityKind, type Change, type JsonValue } from "./change";
 import type { DatabaseClient, SqlParam, SqlStatement } from "./dbClient";
-import { isValidHlc } from "./hlc";
+import { isValidHlc, wellFormedHlcSql } from "./hlc";
+import { fittingPageContentSql } from "./pageContentSize";
 import { SerialQueue } from "./serialQueue";
 
 const SCHEMA = [
@@ -12,16 +13,13 @@ const SCHEMA = [
   "CREATE INDEX IF NOT EXISTS changes_page_content ON changes (id, hlc) WHERE entity = 'page' AND field = 'content';",
 ].join("\n");
 
-const HLC_GLOB =
-  "[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]-[0-9][0-9][0-9][0-9]-?*";
-
 // A synced content row goes only when a newer content row of the same page is
 // one the materializer accepts, so a page's winning content is never deleted.
 const PRUNE_SUPERSEDED =
   "DELETE FROM changes WHERE entity = 'page' AND field = 'content' AND synced = 1 AND EXISTS (" +
   "SELECT 1 FROM changes n WHERE n.entity = 'page' AND n.field = 'content' AND n.id = changes.id" +
-  ` AND n.hlc > changes.hlc AND n.hlc GLOB '${HLC_GLOB}'` +
-  " AND substr(n.value_json, 1, 1) = '\"' AND length(CAST(n.value_json AS BLOB)) <= 1000002)";
+  ` AND n.hlc > changes.hlc AND ${wellFormedHlcSql("n.hlc")}` +
+  ` AND ${fittingPageContentSql("n.value_json")})`;
 
 // One multi-row statement per chunk instead of one host call per change: same
 // rows, same order, same skipping of known stamps, far fewer round trips.

@@ -36,6 +36,20 @@ export function isValidHlc(value: unknown): boolean {
   return typeof value === "string" && HLC_PATTERN.test(value);
 }
 
+const DIGIT = "[0-9]";
+// The pattern's "." takes any character but these line terminators.
+const LINE_TERMINATORS = [10, 13, 0x2028, 0x2029];
+
+/** The SQL condition that holds for the column exactly when isValidHlc holds for its value. */
+export function wellFormedHlcSql(column: string): string {
+  const glob = `${DIGIT.repeat(13)}-${DIGIT.repeat(4)}-?*`;
+  return [
+    `typeof(${column}) = 'text'`,
+    `${column} GLOB '${glob}'`,
+    ...LINE_TERMINATORS.map((code) => `instr(${column}, char(${code})) = 0`),
+  ].join(" AND ");
+}
+
 export function parseHlc(value: unknown): ParsedHlc {
   const match = typeof value === "string" ? HLC_PATTERN.exec(value) : null;
   if (!match) throw new Error(`Invalid HLC: ${describe(value)}`);

@@ -1,17 +1,13 @@
-// Page content: the size test shared by saving, the page view and the reader,
-// and which stored content changes a newer one replaces.
+// Page content: which stored content changes a newer one replaces. Its size
+// rule lives with the change log, which prunes by it.
 import { isValidHlc } from "../core/hlc";
+import { isValidPageContent } from "../core/pageContentSize";
 
-export const PAGE_CONTENT_MAX = 1_000_000;
-export const PAGE_CONTENT_JSON_MAX = 3_000_000;
-
-// JSON escapes one code unit into at most six ("\uXXXX"), plus two quotes.
-const ALWAYS_FITS = (PAGE_CONTENT_JSON_MAX - 2) / 6;
-
-export function isValidPageContent(value: unknown): boolean {
-  if (typeof value !== "string" || value.length > PAGE_CONTENT_MAX) return false;
-  return value.length <= ALWAYS_FITS || JSON.stringify(value).length <= PAGE_CONTENT_JSON_MAX;
-}
+export {
+  isValidPageContent,
+  PAGE_CONTENT_JSON_MAX,
+  PAGE_CONTENT_MAX,
+} from "../core/pageContentSize";
 
 interface ContentChange {
   id: string;
