@@ -1,8 +1,8 @@
 // The real sync server on 127.0.0.1 for tests, on a temporary database, with one
-// account token. It can be restarted on the same port.
+// account token. It can be restarted on the same port, and backed up and restored.
 
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
@@ -11,8 +11,22 @@ export interface SyncServer {
   token: string;
   /** Another token of the same account, for a second device. */
   newToken(): string;
-  restart(): Promise<void>;
+  /** Stops and starts again on the same port, with other options when given. */
+  restart(args?: string[]): Promise<void>;
+  /** A consistent copy taken while the server runs, as the backup instructions say. */
+  backup(): string;
+  /** Stops, puts the copy in place, starts again. */
+  restore(backup: string): Promise<void>;
+  /** The most memory the running server has held, in KiB. */
+  peakMemoryKiB(): number;
   close(): Promise<void>;
+}
+
+/** VmHWM of a running process, in KiB. */
+export function peakMemoryKiB(pid: number): number {
+  const line = /^VmHWM:\s+(\d+) kB$/m.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+  if (!line) throw new Error(`no memory figure for process ${pid}`);
+  return Number(line[1]);
 }
 
 function serverPath(): string {
@@ -55,14 +69,31 @@ export async function startSyncServer(extraArgs: string[] = []): Promise<SyncSer
   const first = await launch(["serve", "--db", db, "--port", "0", ...extraArgs]);
   const port = first.port;
   let child = first.child;
+  let backups = 0;
+  const serve = async (args: string[]) => {
+    ({ child } = await launch(["serve", "--db", db, "--port", String(port), ...args]));
+  };
   return {
     url: `http://127.0.0.1:${port}`,
     token,
     newToken,
-    async restart() {
+    async restart(args = extraArgs) {
       await stop(child);
-      ({ child } = await launch(["serve", "--db", db, "--port", String(port), ...extraArgs]));
+      await serve(args);
     },
+    backup() {
+      const copy = join(dir, `backup-${++backups}.db`);
+      execFileSync("sqlite3", [db, `.backup '${copy}'`]);
+      return copy;
+    },
+    async restore(backup) {
+      await stop(child);
+      copyFileSync(backup, db);
+      rmSync(`${db}-wal`, { force: true });
+      rmSync(`${db}-shm`, { force: true });
+      await serve(extraArgs);
+    },
+    peakMemoryKiB: () => peakMemoryKiB(child.pid!),
     async close() {
       await stop(child);
       rmSync(dir, { recursive: true, force: true });

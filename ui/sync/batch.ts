@@ -34,10 +34,10 @@ export function batchChanges(changes: readonly Change[]): Change[][] {
 }
 
 /**
- * The most an answer may carry: one page of the server's changes (bounded by the
- * server) plus one change as large as any the server accepts.
+ * The most an answer may carry: one page of the server's changes (8 MiB, bounded by
+ * the server) plus the change that ends it, as large as any the server accepts (4 MiB).
  */
-export const ANSWER_MAX_BYTES = 8 * 1024 * 1024;
+export const ANSWER_MAX_BYTES = (8 + 4) * 1024 * 1024;
 
 /** 30 s plus 10 s per million bytes of body and of the largest answer, so a pull has time too. */
 export function requestTimeLimitMs(body: string): number {
