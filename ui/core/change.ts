@@ -3,18 +3,15 @@
 export type JsonValue =
   null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
 
-export type EntityKind = "task" | "project" | "section" | "page" | "pagelink";
+/** Every kind of record, in the order in which the state is built. */
+export const ENTITY_KINDS = ["task", "project", "section", "page", "pagelink"] as const;
 
-const ENTITY_KINDS: ReadonlySet<unknown> = new Set<EntityKind>([
-  "task",
-  "project",
-  "section",
-  "page",
-  "pagelink",
-]);
+export type EntityKind = (typeof ENTITY_KINDS)[number];
+
+const KNOWN_KINDS: ReadonlySet<unknown> = new Set(ENTITY_KINDS);
 
 export function isEntityKind(value: unknown): value is EntityKind {
-  return ENTITY_KINDS.has(value);
+  return KNOWN_KINDS.has(value);
 }
 
 export interface Change {

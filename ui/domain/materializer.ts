@@ -1,7 +1,7 @@
 // Folds field changes into the state: last writer wins per field, deletion is
 // for good. The winner depends only on the set of changes, never on the order
 // in which they arrive, so every device holding the same changes agrees.
-import type { JsonValue } from "../core/change";
+import { ENTITY_KINDS, type JsonValue } from "../core/change";
 import { isValidHlc } from "../core/hlc";
 import { emptyState, type State } from "./entities";
 import { toJsonValue } from "./json";
@@ -26,13 +26,14 @@ function beats(value: JsonValue, hlc: string, current: Winner): boolean {
 }
 
 export class Materializer {
-  readonly #stores: readonly KindStore[] = SCHEMAS.map((schema) => ({
-    schema,
-    winners: new Map(),
-    deletedForGood: new Set(),
-    changed: new Set(),
-  }));
-  readonly #byKind = new Map<string, KindStore>(this.#stores.map((s) => [s.schema.kind, s]));
+  readonly #byKind = new Map<string, KindStore>(
+    ENTITY_KINDS.map((kind) => [
+      kind,
+      { schema: SCHEMAS[kind], winners: new Map(), deletedForGood: new Set(), changed: new Set() },
+    ]),
+  );
+  /** In the order in which the state is built. */
+  readonly #stores: readonly KindStore[] = [...this.#byKind.values()];
   #state: State = emptyState();
 
   /** Folds changes in; anything malformed or invalid is skipped. */

@@ -27,7 +27,6 @@ type FieldTest = (value: JsonValue) => boolean;
 export type Winners = ReadonlyMap<string, { readonly value: JsonValue }>;
 
 export interface KindSchema<R> {
-  kind: EntityKind;
   stateKey: keyof State;
   required: readonly string[];
   fields: ReadonlyMap<string, FieldTest>;
@@ -52,7 +51,6 @@ function valueOf<T>(winners: Winners, field: string, fallback: T): T {
 }
 
 const task: KindSchema<Task> = {
-  kind: "task",
   stateKey: "tasks",
   required: ["title"],
   permanentDeletion: true,
@@ -83,7 +81,6 @@ const task: KindSchema<Task> = {
 };
 
 const project: KindSchema<Project> = {
-  kind: "project",
   stateKey: "projects",
   required: ["name"],
   permanentDeletion: true,
@@ -111,7 +108,6 @@ const project: KindSchema<Project> = {
 };
 
 const section: KindSchema<Section> = {
-  kind: "section",
   stateKey: "sections",
   required: ["name"],
   permanentDeletion: true,
@@ -131,7 +127,6 @@ const section: KindSchema<Section> = {
 };
 
 const page: KindSchema<Page> = {
-  kind: "page",
   stateKey: "pages",
   required: ["title"],
   permanentDeletion: true,
@@ -160,7 +155,6 @@ const page: KindSchema<Page> = {
 
 // A link can be removed and made again, so its `deleted` is plain last-writer-wins.
 const pageLink: KindSchema<PageLink> = {
-  kind: "pagelink",
   stateKey: "pageLinks",
   required: ["pageId", "projectId"],
   permanentDeletion: false,
@@ -177,11 +171,6 @@ const pageLink: KindSchema<PageLink> = {
   }),
 };
 
-/** In the order in which the state is built. */
-export const SCHEMAS: readonly KindSchema<Task | Project | Section | Page | PageLink>[] = [
-  task,
-  project,
-  section,
-  page,
-  pageLink,
-];
+export const SCHEMAS: {
+  readonly [K in EntityKind]: KindSchema<Task | Project | Section | Page | PageLink>;
+} = { task, project, section, page, pagelink: pageLink };
