@@ -117,3 +117,135 @@ describe("writing a page", () => {
     expect(await keyword.getAttribute("style")).toContain("var(--code-token-keyword)");
   });
 });
+
+/** Pastes plain text into the focused editor as the system clipboard would. */
+async function paste(page: Page, text: string) {
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", text);
+    const event = new ClipboardEvent("paste", {
+      clipboardData: data,
+      bubbles: true,
+      cancelable: true,
+    });
+    document.activeElement!.dispatchEvent(event);
+  }, text);
+}
+
+async function focusEditorEnd(page: Page) {
+  await page.locator(".page-view .bn-editor[contenteditable=true]").waitFor();
+  await page.locator(".page-view .bn-block-content").last().click();
+  await page.keyboard.press("Control+End");
+}
+
+const SHORT = JSON.stringify({
+  v: 1,
+  blocks: [{ id: "a", type: "paragraph", content: [{ type: "text", text: "short" }] }],
+});
+
+describe("save status and refusals", () => {
+  it("refuses a page over the size limit, asks before leaving it, and saves once it fits", async () => {
+    // Stored just under the limit, as the editor writes it: five more characters go over.
+    const text = (value: string) =>
+      JSON.stringify({
+        v: 1,
+        blocks: [
+          {
+            id: "a",
+            type: "paragraph",
+            props: { backgroundColor: "default", textColor: "default", textAlignment: "left" },
+            content: [{ type: "text", text: value, styles: {} }],
+            children: [],
+          },
+        ],
+      });
+    const room = 1_000_000 - text("").length;
+    const full = text("x".repeat(room - 2));
+    app = await openApp({ seed: { pages: [{ ...TRIP, content: full }] } });
+    const { page } = app;
+    await openPage(page, "Trip");
+    await focusEditorEnd(page);
+    await page.keyboard.type("yyyyy");
+    await status(page)
+      .filter({ hasText: "This page is too large to save. Split it into sub-pages." })
+      .waitFor({ timeout: 10000 });
+    expect((await stored()).content === full).toBe(true);
+    expect(await page.locator(".toast").count()).toBe(0);
+
+    // Leaving asks first; Cancel stays on the page with the edits.
+    await page.getByRole("button", { name: "Inbox" }).click();
+    const confirm = page.getByRole("alertdialog");
+    expect(await confirm.textContent()).toContain("Discard unsaved changes?");
+    await confirm.getByRole("button", { name: "Cancel" }).click();
+    const shown = await page.locator(".page-view .bn-block-content").textContent();
+    expect(shown?.endsWith("xyyyyy")).toBe(true);
+
+    // Deleting some of it and pausing saves, and the status says so.
+    await focusEditorEnd(page);
+    for (let i = 0; i < 4; i += 1) await page.keyboard.press("Backspace");
+    await status(page)
+      .filter({ hasText: /^Saved$/ })
+      .waitFor({ timeout: 10000 });
+    expect((await stored()).content === text("x".repeat(room - 2) + "y")).toBe(true);
+    await page.getByRole("button", { name: "Inbox" }).click();
+    await page.locator("h1.view-title", { hasText: "Inbox" }).waitFor();
+  });
+
+  it("writes what was typed when the user leaves before the pause is over", async () => {
+    app = await openApp({ seed: { pages: [{ ...TRIP, content: SHORT }] } });
+    const { page } = app;
+    await openPage(page, "Trip");
+    await focusEditorEnd(page);
+    await page.keyboard.type(" and more");
+    await page.getByRole("button", { name: "Inbox" }).click();
+    await expect
+      .poll(async () => JSON.parse((await stored()).content).blocks[0].content[0].text)
+      .toBe("short and more");
+  });
+
+  it("an empty page that is only looked at writes nothing", async () => {
+    app = await openApp({ seed: { pages: [{ ...TRIP, content: "" }] } });
+    const { page } = app;
+    await openPage(page, "Trip");
+    await page.locator(".page-view .bn-editor[contenteditable=true]").click();
+    await page.getByRole("button", { name: "Inbox" }).click();
+    await page.waitForTimeout(1800);
+    expect((await stored()).content).toBe("");
+  });
+});
+
+describe("documents this version cannot edit", () => {
+  const IMAGE = JSON.stringify({
+    v: 1,
+    blocks: [{ id: "i", type: "image", props: { url: "https://example.com/a.png" } }],
+  });
+
+  it.each([
+    [
+      "an image block",
+      IMAGE,
+      "This page was saved by a newer version of Tallyfern. Update the app to edit it.",
+    ],
+    [
+      "version 2",
+      JSON.stringify({ v: 2, blocks: [] }),
+      "This page's content could not be read on this device, so it is not shown and nothing will be saved over it.",
+    ],
+  ])("%s: a notice instead of the editor, and never rewritten", async (_label, content, notice) => {
+    app = await openApp({ seed: { pages: [{ ...TRIP, content }] } });
+    const { page } = app;
+    await openPage(page, "Trip");
+    expect(await page.locator(".page-view .page-notice").textContent()).toBe(notice);
+    expect(await page.locator(".page-view .bn-editor").count()).toBe(0);
+
+    // Title and icon still change; the content stays as it was.
+    const title = page.locator(".page-view .page-title");
+    await title.fill("Renamed");
+    await title.press("Enter");
+    await expect.poll(async () => (await stored()).title).toBe("Renamed");
+    await page.getByRole("button", { name: "Add icon" }).click();
+    await page.getByRole("button", { name: "🚀" }).click();
+    await expect.poll(async () => (await stored()).icon).toBe("🚀");
+    expect((await stored()).content).toBe(content);
+  });
+});
