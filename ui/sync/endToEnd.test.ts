@@ -1,66 +1,32 @@
 // Devices converge through the real sync server on loopback: each device is the
 // real store over its own bridged database, syncing through the host's HTTP client.
 import { afterEach, describe, expect, it } from "vitest";
-import { startBridge, type BridgeHost } from "../../tests/support/bridgeHost";
-import { withMemoryTokens } from "../../tests/support/memoryTokens";
+import {
+  deviceShelf,
+  settle,
+  snapshot as view,
+  stamps,
+  state,
+  titles,
+} from "../../tests/support/syncDevices";
 import { startSyncServer, type SyncServer } from "../../tests/support/syncServer";
-import { openLocalDatabase } from "../core/localDatabase";
-import type { State } from "../domain/entities";
-import { TodoStore } from "../app/todoStore";
 import { seededRandom } from "../domain/testing/random";
-import { until } from "../app/storeFakes";
-import { saveServerUrl, saveToken } from "./connection";
-import { hostSyncRunner } from "./hostSyncRunner";
 
-interface Device {
-  store: TodoStore;
-  bridge: BridgeHost;
-  stop: () => void;
-}
-
-const running: { devices: Device[]; servers: SyncServer[] } = { devices: [], servers: [] };
+const shelf = deviceShelf();
+const servers: SyncServer[] = [];
 
 afterEach(async () => {
-  for (const device of running.devices.splice(0)) {
-    device.stop();
-    await device.bridge.close();
-  }
-  for (const server of running.servers.splice(0)) await server.close();
+  await shelf.closeAll();
+  for (const s of servers.splice(0)) await s.close();
 });
 
 async function server(args: string[] = []): Promise<SyncServer> {
   const started = await startSyncServer(args);
-  running.servers.push(started);
+  servers.push(started);
   return started;
 }
 
-async function device(syncServer: SyncServer): Promise<Device> {
-  const bridge = startBridge();
-  const invoke = withMemoryTokens(bridge.invoke);
-  await saveToken(invoke, syncServer.newToken());
-  const store = new TodoStore({
-    openLog: () => openLocalDatabase(invoke),
-    createSyncRunner: hostSyncRunner(invoke),
-  });
-  const stop = store.mount();
-  await until(() => store.getSnapshot().ready);
-  await saveServerUrl(store.getSnapshot().log!, syncServer.url);
-  const made = { store, bridge, stop };
-  running.devices.push(made);
-  return made;
-}
-
-const view = (d: Device) => d.store.getSnapshot();
-const state = (d: Device): State => view(d).state;
-const titles = (d: Device) => [...state(d).tasks.values()].map((t) => t.title).sort();
-const stamps = async (d: Device) => new Set((await view(d).log!.all()).map((c) => c.hlc));
-
-/** Syncs until nothing is left to exchange (a push can bring more to pull). */
-async function settle(devices: Device[]) {
-  for (let round = 0; round < 2; round++) {
-    for (const d of devices) await d.store.actions.sync(true);
-  }
-}
+const device = (syncServer: SyncServer) => shelf.device(syncServer);
 
 describe("sync through the real server", () => {
   it("brings two devices to the same state, edit after edit", async () => {
@@ -95,14 +61,14 @@ describe("sync through the real server", () => {
     await b.store.actions.quickAdd("book dentist");
     await settle([a, b]);
     const before = state(a);
-    const logSize = (await view(a).log!.all()).length;
+    const logSize = (await a.log.all()).length;
 
     await a.store.actions.fullResync();
     await settle([a, b]);
     expect(state(a)).toEqual(before);
     expect(state(b)).toEqual(before);
-    expect((await view(a).log!.all()).length).toBe(logSize);
-    await expect(view(a).log!.unsynced()).resolves.toEqual([]);
+    expect((await a.log.all()).length).toBe(logSize);
+    await expect(a.log.unsynced()).resolves.toEqual([]);
   });
 
   it("sets aside a page too large for the server and syncs everything else", async () => {
