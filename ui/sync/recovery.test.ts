@@ -49,6 +49,7 @@ describe("a clock ahead of the server's", () => {
     expect(await fast.store.actions.quickAdd("from a fast clock")).toBe(true);
     expect(await right.store.actions.quickAdd("from a right clock")).toBe(true);
     const made = (await fast.log.unsynced()).map((c) => c.hlc);
+    await right.store.actions.sync(true);
 
     await fast.store.actions.sync(true);
     const ahead =
