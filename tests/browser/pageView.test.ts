@@ -249,3 +249,149 @@ describe("documents this version cannot edit", () => {
     expect((await stored()).content).toBe(content);
   });
 });
+
+describe("links, code and icons", () => {
+  const PORTO = { id: "p2", title: "Porto", projectId: null, createdAt: AT, order: 2 };
+
+  it("pasting a page address links it, titled with the page or over the selected text", async () => {
+    app = await openApp({ seed: { pages: [{ ...TRIP, content: SHORT }, PORTO] } });
+    const { page } = app;
+    await openPage(page, "Trip");
+    await focusEditorEnd(page);
+    await page.keyboard.type(" ");
+    await paste(page, "  tallyfern://page/p2 ");
+    const links = page.locator(".page-view .bn-editor a");
+    await links.first().waitFor();
+    expect(await links.first().textContent()).toBe("Porto");
+    expect(await links.first().getAttribute("href")).toBe("tallyfern://page/p2");
+
+    await page.locator(".page-view .bn-inline-content").getByText("short").dblclick();
+    await paste(page, "tallyfern://page/p1");
+    await expect.poll(() => links.allTextContents()).toEqual(["short", "Porto"]);
+    expect(await links.first().getAttribute("href")).toBe("tallyfern://page/p1");
+  });
+
+  it("loads no grammar at start-up, and then only those of the languages shown", async () => {
+    const code = (language: string, text: string) => ({
+      id: language,
+      type: "codeBlock",
+      props: { language },
+      content: [{ type: "text", text }],
+    });
+    const content = JSON.stringify({ v: 1, blocks: [code("py", "def f():\n    return 1")] });
+    const grammars: string[] = [];
+    const GRAMMAR =
+      /\/assets\/(python|typescript|javascript|bash|shellscript|rust|go|sql|yaml|json|css|html|c|cpp)-[\w-]+\.js$/;
+    app = await openApp({ seed: { pages: [{ ...TRIP, content }] } });
+    const { page } = app;
+    page.on("request", (request) => {
+      const match = GRAMMAR.exec(request.url());
+      if (match) grammars.push(match[1]);
+    });
+    await page.reload();
+    await waitForReady(page);
+    await page.waitForTimeout(500);
+    expect(grammars).toEqual([]);
+
+    await openPage(page, "Trip");
+    const keyword = page.locator(".page-view code span", { hasText: /^def$/ });
+    await keyword.waitFor();
+    expect(await keyword.getAttribute("style")).toContain("var(--code-token-keyword)");
+    expect(await page.getByRole("button", { name: "Code language: Python" }).count()).toBe(1);
+    expect(grammars).toEqual(["python"]);
+  });
+
+  it("the language menu filters, keeps the keys to itself and changes the language only on a pick", async () => {
+    const content = JSON.stringify({
+      v: 1,
+      blocks: [
+        {
+          id: "a",
+          type: "codeBlock",
+          props: { language: "js" },
+          content: [{ type: "text", text: "let a" }],
+        },
+        {
+          id: "b",
+          type: "codeBlock",
+          props: { language: "cobol" },
+          content: [{ type: "text", text: "MOVE" }],
+        },
+      ],
+    });
+    app = await openApp({ seed: { pages: [{ ...TRIP, content }] } });
+    const { page } = app;
+    await openPage(page, "Trip");
+    await page.getByRole("button", { name: "Code language: JavaScript" }).click();
+    const search = page.getByRole("combobox", { name: "Search languages" });
+    await expect
+      .poll(() => search.evaluate((field) => field === document.activeElement))
+      .toBe(true);
+    const list = page.getByRole("listbox", { name: "Code language" });
+    expect(await list.locator("[aria-selected=true]").textContent()).toBe("JavaScript");
+
+    await page.keyboard.type("sh");
+    expect(await list.getByRole("option").allTextContents()).toEqual(["Bash"]);
+    await page.keyboard.type("zzz");
+    expect(await list.textContent()).toBe("No matching language");
+    await page.keyboard.press("Enter");
+    await page.keyboard.press("Escape");
+    await list.waitFor({ state: "detached" });
+    expect(await page.getByRole("button", { name: "Code language: JavaScript" }).count()).toBe(1);
+
+    // An unknown stored language shows as plain text and is left as stored.
+    await page.getByRole("button", { name: "Code language: Plain text" }).waitFor();
+    await page.waitForTimeout(1800);
+    expect((await stored()).content).toBe(content);
+
+    await page.getByRole("button", { name: "Code language: Plain text" }).click();
+    await page.keyboard.type("rust");
+    await page.keyboard.press("Enter");
+    await page.getByRole("button", { name: "Code language: Rust" }).waitFor();
+    await expect
+      .poll(async () => JSON.parse((await stored()).content).blocks[1].props.language, {
+        timeout: 10000,
+      })
+      .toBe("rust");
+    expect(JSON.parse((await stored()).content).blocks[0].props.language).toBe("js");
+  });
+
+  it("the icon picker sets a preset, a typed icon, and removes it", async () => {
+    app = await openApp({ seed: { pages: [TRIP] } });
+    const { page } = app;
+    await openPage(page, "Trip");
+    await page.getByRole("button", { name: "Add icon" }).click();
+    const picker = page.getByRole("dialog", { name: "Page icon" });
+    const cells = picker.locator(".icon-cell");
+    expect(await cells.count()).toBe(60);
+    await expect
+      .poll(() => cells.first().evaluate((cell) => cell === document.activeElement))
+      .toBe(true);
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowDown");
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("📈");
+    await page.keyboard.press("Enter");
+    await picker.waitFor({ state: "detached" });
+    await expect.poll(async () => (await stored()).icon).toBe("📈");
+    const button = page.getByRole("button", { name: "Change icon (📈)" });
+    expect(await button.evaluate((element) => element === document.activeElement)).toBe(true);
+
+    await button.click();
+    expect(await picker.getByRole("button", { name: "📈" }).getAttribute("aria-pressed")).toBe(
+      "true",
+    );
+    const use = picker.getByRole("button", { name: "Use" });
+    expect(await use.isDisabled()).toBe(true);
+    await picker.getByRole("textbox", { name: "Custom icon" }).fill(" 🇵🇹🇵🇹🇵🇹🇵🇹🇵🇹 ");
+    await use.click();
+    await expect.poll(async () => (await stored()).icon).toBe("🇵🇹🇵🇹🇵🇹🇵🇹");
+
+    await page.getByRole("button", { name: "Change icon (🇵🇹🇵🇹🇵🇹🇵🇹)" }).click();
+    await picker.getByRole("button", { name: "Remove icon" }).click();
+    await expect.poll(async () => (await stored()).icon).toBeNull();
+    await page.getByRole("button", { name: "Add icon" }).click();
+    await page.keyboard.press("Escape");
+    await picker.waitFor({ state: "detached" });
+    expect(await picker.getByRole("button", { name: "Remove icon" }).count()).toBe(0);
+  });
+});
