@@ -2,7 +2,10 @@ import { useMemo, useSyncExternalStore } from "react";
 import type { TodoStoreView } from "./todoStore";
 import { useTodoStoreInstance } from "./todoHooks";
 
-/** The whole state and the actions; re-renders on every change. Being replaced by todoHooks.ts. */
+/**
+ * The whole state and the actions in one object, re-rendering on every change.
+ * Views read through todoHooks.ts instead, so that they redraw only for what they show.
+ */
 export function useTodoStore(): TodoStoreView {
   const store = useTodoStoreInstance("useTodoStore");
   const fields = useSyncExternalStore(store.subscribe, store.getSnapshot);

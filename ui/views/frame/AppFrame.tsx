@@ -3,7 +3,7 @@
 // the link opener to every view.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { isPageDead } from "../../domain/pageHierarchy";
-import { useTodoStore } from "../../app/useTodoStore";
+import { useTodoActions, useTodoState } from "../../app/todoHooks";
 import { ConfirmDialog } from "../controls/ConfirmDialog";
 import type { ConfirmRequest } from "../controls/confirmRequest";
 import { OverlayContext, OverlayRegistry } from "../controls/overlays";
@@ -57,8 +57,10 @@ function selectedRow({ content, selection }: { content: ListContent; selection: 
 }
 
 export function AppFrame({ platform }: { platform: Platform }) {
-  const store = useTodoStore();
-  const { state, today, ready } = store;
+  const state = useTodoState((fields) => fields.state);
+  const today = useTodoState((fields) => fields.today);
+  const ready = useTodoState((fields) => fields.ready);
+  const { complete, uncomplete, notify } = useTodoActions();
   const [history, setHistory] = useState<History>(START_HISTORY);
   // Bumped on every navigation: the view remounts, which resets its forms.
   const [viewVersion, setViewVersion] = useState(0);
@@ -161,7 +163,6 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const found = editingId === null ? undefined : state.tasks.get(editingId);
   const editing = found && !found.deleted ? found : undefined;
   const openEditor = useCallback((taskId: string) => setEditingId(taskId), []);
-  const { complete, uncomplete, notify } = store;
   const handlers: RowHandlers = useMemo(
     () => ({ onSelect: setSelection, onOpen: openEditor, onComplete: (id) => void complete(id) }),
     [openEditor, complete],
@@ -311,7 +312,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
                   />
                 </div>
               </main>
-              <Toast message={store.message} onDismiss={store.dismissMessage} />
+              <Toast />
               {editing && (
                 <TaskEditor key={editing.id} task={editing} onClose={() => setEditingId(null)} />
               )}

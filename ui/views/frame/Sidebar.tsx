@@ -3,19 +3,12 @@
 import type { ReactNode } from "react";
 import type { DateKey } from "../../dates/types";
 import type { State } from "../../domain/entities";
-import { useTodoStore } from "../../app/useTodoStore";
-import {
-  DayIcon,
-  InboxIcon,
-  PlusIcon,
-  SettingsIcon,
-  SyncIcon,
-  UpcomingIcon,
-} from "../controls/icons";
+import { DayIcon, InboxIcon, PlusIcon, SettingsIcon, UpcomingIcon } from "../controls/icons";
 import { SidebarPages } from "../notes/SidebarPages";
 import { ProjectTree } from "../projects/ProjectTree";
 import type { ViewCounts } from "./viewContent";
 import { DRAG_REGION } from "./dragRegion";
+import { SyncButton } from "./SyncButton";
 import type { View } from "./navigation";
 
 const brandMark = new URL("../../assets/icon.svg", import.meta.url).href;
@@ -66,7 +59,6 @@ export function Sidebar({
   onAddTask,
   onOpenSettings,
 }: SidebarProps) {
-  const store = useTodoStore();
   return (
     <aside className="sidebar">
       <div className="sidebar-top" {...DRAG_REGION} />
@@ -119,15 +111,7 @@ export function Sidebar({
           <SettingsIcon size={16} />
           Settings
         </button>
-        <button
-          type="button"
-          className="footer-button"
-          disabled={store.syncing}
-          onClick={() => void store.sync(true)}
-        >
-          <SyncIcon size={16} />
-          {store.syncing ? "Syncing…" : "Sync now"}
-        </button>
+        <SyncButton />
       </div>
     </aside>
   );

@@ -5,7 +5,7 @@ import { dueLabel } from "../../dates";
 import type { DateKey } from "../../dates/types";
 import type { State } from "../../domain/entities";
 import { flattenProjectTree, projectTree } from "../../domain/projectHierarchy";
-import { useTodoStore } from "../../app/useTodoStore";
+import { useTodoActions } from "../../app/todoHooks";
 import {
   CalendarIcon,
   ChevronIcon,
@@ -45,7 +45,7 @@ export function QuickAddCard({
   today,
   inputRef,
 }: QuickAddCardProps) {
-  const store = useTodoStore();
+  const actions = useTodoActions();
   const openLink = useLinkOpener();
   const [editorFailed, setEditorFailed] = useState(false);
   const blank = entry.text.trim() === "";
@@ -68,7 +68,7 @@ export function QuickAddCard({
     submitted.current = entry;
     let added = false;
     try {
-      added = await store.quickAdd(
+      added = await actions.quickAdd(
         entry.text,
         viewProjectId,
         null,

@@ -1,7 +1,7 @@
 // The task list of the Inbox and of a project's tasks: quick add, the
 // unsectioned tasks, the sections, and the completed group.
 import { useMemo, useState, type RefObject } from "react";
-import { useTodoStore } from "../../app/useTodoStore";
+import { useTodoActions } from "../../app/todoHooks";
 import type { ConfirmRequest } from "../controls/confirmRequest";
 import { PlusIcon } from "../controls/icons";
 import { CompletedGroup, COMPLETED_PAGE } from "./CompletedGroup";
@@ -30,7 +30,7 @@ export interface TaskListViewProps extends ListViewProps {
 
 export function TaskListView(props: TaskListViewProps) {
   const { projectId, content, state, today, selection, handlers } = props;
-  const store = useTodoStore();
+  const actions = useTodoActions();
   // Forms of this view; the frame remounts the view on every navigation, which resets them.
   const [addingTo, setAddingTo] = useState<string | null>(null);
   const [renaming, setRenaming] = useState<string | null>(null);
@@ -85,13 +85,13 @@ export function TaskListView(props: TaskListViewProps) {
               onStopAdding={() => setAddingTo(null)}
               onStartRenaming={() => setRenaming(id)}
               onStopRenaming={() => setRenaming(null)}
-              onAdd={(text) => store.quickAdd(text, projectId, id, null)}
-              onRename={(name) => store.renameSection(id, name)}
+              onAdd={(text) => actions.quickAdd(text, projectId, id, null)}
+              onRename={(name) => actions.renameSection(id, name)}
               onDelete={() =>
                 props.onConfirm({
                   message: `Delete section "${section.section.name}"? Its tasks stay in the project.`,
                   confirmLabel: "Delete section",
-                  onConfirm: () => void store.deleteSection(id),
+                  onConfirm: () => void actions.deleteSection(id),
                 })
               }
             />
@@ -103,7 +103,7 @@ export function TaskListView(props: TaskListViewProps) {
             placeholder="Section name"
             label="New section name"
             className="section-add"
-            onSubmit={(name) => store.addSection(projectId, name)}
+            onSubmit={(name) => actions.addSection(projectId, name)}
             onClose={() => setAddingSection(false)}
           />
         ) : (
