@@ -22,10 +22,10 @@ afterAll(async () => {
   rmSync(dataHome, { recursive: true, force: true });
 });
 
-async function withLog<T>(use: (log: Awaited<ReturnType<typeof openChangeLog>>) => Promise<T>) {
+async function withLog<T>(read: (log: Awaited<ReturnType<typeof openChangeLog>>) => Promise<T>) {
   const bridge = startBridge(dbPath);
   try {
-    return await use(await openChangeLog(new DatabaseClient(bridge.invoke)));
+    return await read(await openChangeLog(new DatabaseClient(bridge.invoke)));
   } finally {
     await bridge.close();
   }
