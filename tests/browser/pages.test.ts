@@ -122,6 +122,29 @@ describe("sidebar pages", () => {
       .click();
     expect(await page.getByRole("menuitem").allTextContents()).toContain("New sub-page");
   });
+
+  it("draws a long list near the view only, and its far rows appear when scrolled to", async () => {
+    const pages = Array.from({ length: 400 }, (_, i) => ({
+      id: `long${i}`,
+      title: `Long ${i}`,
+      projectId: null,
+      createdAt: AT,
+      order: i,
+    }));
+    app = await openApp({ seed: { pages } });
+    const { page } = app;
+    await row(page, SIDEBAR, "Long 0").waitFor();
+    expect(await page.locator(`${SIDEBAR} li.page-row`).count()).toBeLessThan(150);
+    expect(await row(page, SIDEBAR, "Long 399").count()).toBe(0);
+
+    await page.locator(".sidebar-scroll").evaluate((scroller) => {
+      const list = scroller.querySelector(".page-list") as HTMLElement;
+      const bottom = list.getBoundingClientRect().bottom - scroller.getBoundingClientRect().top;
+      scroller.scrollTop += bottom - scroller.clientHeight;
+    });
+    await row(page, SIDEBAR, "Long 399").locator(".page-main").click();
+    await page.locator(".page-view .page-title[value='Long 399']").waitFor();
+  });
 });
 
 describe("notes of a project", () => {

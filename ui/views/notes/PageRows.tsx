@@ -7,6 +7,7 @@ import { trimText } from "../../core/text";
 import { LinkIcon, MoreIcon } from "../controls/icons";
 import { MENU_BUTTON_ATTRIBUTE, type RowMenuAnchor } from "../controls/RowActionsMenu";
 import { TreeToggle } from "../controls/TreeToggle";
+import { useRowWindow } from "../projects/rowWindow";
 import { displayedTitle, pageIcon } from "./pageTitle";
 
 export interface PageRowItem {
@@ -96,9 +97,12 @@ export function PageRows({
     onMenu(pageId, { x: event.clientX, y: event.clientY, returnTo: main });
   };
 
+  const listRef = useRef<HTMLUListElement>(null);
+  const shown = useRowWindow(listRef, rows.length);
+
   return (
-    <ul className="page-list">
-      {rows.map(({ page, depth, hasChildren, linkedFrom }) => {
+    <ul className="page-list" ref={listRef} style={shown.style}>
+      {rows.slice(shown.start, shown.end).map(({ page, depth, hasChildren, linkedFrom }) => {
         const title = displayedTitle(page);
         const current = page.id === currentId;
         const menuOpen = page.id === menuOpenId;

@@ -33,6 +33,7 @@ import { STORAGE_KEYS } from "../controls/storageKeys";
 import { TreeToggle } from "../controls/TreeToggle";
 import { markColours, markStyle } from "./projectMark";
 import { openTaskCounts } from "./projectRows";
+import { useRowWindow } from "./rowWindow";
 import { useProjects } from "./projectsContext";
 import {
   DROP_PROJECT_ATTRIBUTE,
@@ -187,6 +188,8 @@ export function ProjectTree({ state, currentProjectId, onOpenProject }: ProjectT
   const favorites = useMemo(() => favoriteProjects(state), [state]);
   const rows = useMemo(() => flattenProjectTree(projectTree(state), collapsed), [state, collapsed]);
   const archived = useMemo(() => archivedProjects(state), [state]);
+  const listRef = useRef<HTMLUListElement>(null);
+  const shown = useRowWindow(listRef, rows.length);
 
   const latest = useRef({ onOpenProject, collapsed, begin });
   useEffect(() => {
@@ -323,8 +326,10 @@ export function ProjectTree({ state, currentProjectId, onOpenProject }: ProjectT
             <PlusIcon size={16} />
           </button>
         </div>
-        <ul className="project-list">
-          {rows.map(({ project, depth, hasChildren }) => row(project, "tree", depth, hasChildren))}
+        <ul className="project-list" ref={listRef} style={shown.style}>
+          {rows
+            .slice(shown.start, shown.end)
+            .map(({ project, depth, hasChildren }) => row(project, "tree", depth, hasChildren))}
         </ul>
         {drag && (
           <div className={`drop-root-strip${rootClass}`} {...{ [DROP_ROOT_ATTRIBUTE]: "" }}>
