@@ -17,7 +17,7 @@ import {
   useCreateBlockNote,
   type LinkToolbarProps,
 } from "@blocknote/react";
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { isValidLinkTarget } from "../links/linkValidity";
 import type { DescriptionEditorProps } from "./descriptionEditorProps";
 import {
@@ -164,57 +164,60 @@ export default function DescriptionEditor({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [editor]);
 
-  const onKeyDownCapture = (event: KeyboardEvent) => {
-    if (event.key !== "Enter" || !(event.metaKey || event.ctrlKey)) return;
-    if (event.shiftKey || event.altKey) return;
-    event.preventDefault();
-    event.stopPropagation();
-    callbacks.current.onSubmit();
-  };
-
-  return (
-    <div
-      className="desc-editor"
-      data-desc-editor=""
-      data-no-shortcuts=""
-      role={ariaLabel ? "group" : undefined}
-      aria-label={ariaLabel}
-      onKeyDownCapture={onKeyDownCapture}
-      onFocusCapture={() => {
-        hadFocus.current = true;
-      }}
-    >
-      <BlockNoteView
-        editor={editor}
-        theme={theme}
-        slashMenu={false}
-        sideMenu={false}
-        emojiPicker={false}
-        linkToolbar={false}
-        filePanel={false}
-        tableHandles={false}
+  // Drawn again only when the theme or the label changes: the callbacks are read
+  // through the ref, so the form around it re-rendering on every keystroke costs nothing here.
+  return useMemo(
+    () => (
+      <div
+        className="desc-editor"
+        data-desc-editor=""
+        data-no-shortcuts=""
+        role={ariaLabel ? "group" : undefined}
+        aria-label={ariaLabel}
+        onKeyDownCapture={(event: KeyboardEvent) => {
+          if (event.key !== "Enter" || !(event.metaKey || event.ctrlKey)) return;
+          if (event.shiftKey || event.altKey) return;
+          event.preventDefault();
+          event.stopPropagation();
+          callbacks.current.onSubmit();
+        }}
+        onFocusCapture={() => {
+          hadFocus.current = true;
+        }}
       >
-        <SuggestionMenuController
-          triggerCharacter="/"
-          shouldOpen={atWordStart}
-          getItems={async (query) =>
-            filterSuggestionItems(
-              getDefaultReactSlashMenuItems(editor).filter(
-                (item) => (item as { key?: string }).key !== "emoji",
-              ),
-              query,
-            )
-          }
-        />
-        <LinkToolbarController
-          linkToolbar={(props) => (
-            <DescriptionLinkToolbar
-              {...props}
-              onOpenLink={(url) => callbacks.current.onOpenLink(url)}
-            />
-          )}
-        />
-      </BlockNoteView>
-    </div>
+        <BlockNoteView
+          editor={editor}
+          theme={theme}
+          slashMenu={false}
+          sideMenu={false}
+          emojiPicker={false}
+          linkToolbar={false}
+          filePanel={false}
+          tableHandles={false}
+        >
+          <SuggestionMenuController
+            triggerCharacter="/"
+            shouldOpen={atWordStart}
+            getItems={async (query) =>
+              filterSuggestionItems(
+                getDefaultReactSlashMenuItems(editor).filter(
+                  (item) => (item as { key?: string }).key !== "emoji",
+                ),
+                query,
+              )
+            }
+          />
+          <LinkToolbarController
+            linkToolbar={(props) => (
+              <DescriptionLinkToolbar
+                {...props}
+                onOpenLink={(url) => callbacks.current.onOpenLink(url)}
+              />
+            )}
+          />
+        </BlockNoteView>
+      </div>
+    ),
+    [editor, theme, ariaLabel],
   );
 }

@@ -1,5 +1,6 @@
 // The "Links" row of the task editor: every distinct link of the description.
 import "./description.css";
+import { useMemo } from "react";
 import type { State } from "../../domain/entities";
 import { LinkChip } from "./LinkChip";
 import { descriptionLinks } from "./previewParts";
@@ -13,7 +14,7 @@ export function LinksList({
   state: State;
   onOpen: (href: string) => void;
 }) {
-  const links = descriptionLinks(description, state);
+  const links = useMemo(() => descriptionLinks(description, state), [description, state]);
   if (links.length === 0) return null;
   return (
     <div className="links-row" role="group" aria-label="Links">
