@@ -115,6 +115,8 @@ const ProjectRow = memo(function ProjectRow({
       onContextMenu={(event) => handlers.menuFromPointer(project.id, list, event)}
       onPointerDown={tree ? (event) => handlers.press(event, project) : undefined}
     >
+      {/* Favourites line up with the top level of the tree. */}
+      {list === "fav" && <span className="tree-toggle-space" aria-hidden="true" />}
       {tree && (
         <TreeToggle
           name={project.name}
