@@ -12,7 +12,7 @@ import {
   type ReactNode,
 } from "react";
 import { useTodoActions, useTodoState } from "../../app/todoHooks";
-import type { State } from "../../domain/entities";
+import { PAGE_TITLE_MAX, type State } from "../../domain/entities";
 import { openPageDocument } from "../../domain/pageDocument";
 import {
   childPages,
@@ -37,7 +37,13 @@ const UNREADABLE_NOTICE =
   "This page's content could not be read on this device, so it is not shown and nothing will be saved over it.";
 const EDITOR_FAILED_NOTICE =
   "This page could not be opened in the editor. Its content is left unchanged.";
-const TITLE_MAX = 200;
+const TITLE_MAX = PAGE_TITLE_MAX;
+const KEPT_SUFFIX = " (unsaved changes)";
+
+function keptEditsTitle(title: string): string {
+  const base = title.trim() === "" ? "Untitled" : title.trim();
+  return base.slice(0, TITLE_MAX - KEPT_SUFFIX.length) + KEPT_SUFFIX;
+}
 
 export interface PageViewProps {
   pageId: string;
@@ -64,7 +70,7 @@ function isLive(state: State, id: string): boolean {
 
 function PageViewOfOne(props: PageViewProps) {
   const { pageId, autoFocusTitle = false, iconRequest = 0 } = props;
-  const { notify, updatePage, unlinkPage } = useTodoActions();
+  const { addPage, notify, updatePage, unlinkPage } = useTodoActions();
   const state = useTodoState((fields) => fields.state);
   const page = state.pages.get(pageId);
   const live = isLive(state, pageId);
@@ -74,6 +80,19 @@ function PageViewOfOne(props: PageViewProps) {
       new PageSession(page, {
         updatePage: (patch, options) => updatePage(pageId, patch, options),
         trackSave,
+        // A newer document arrived over unsaved edits: they go to a page of their own.
+        keepEdits: (content, original) => {
+          const title = keptEditsTitle(original.title);
+          void trackSave(
+            addPage(original.projectId, title, {
+              parentId: original.parentId,
+              icon: original.icon ?? undefined,
+              content,
+            }),
+          ).then((id) => {
+            if (id !== null) notify(`Your unsaved changes were kept in a new page, "${title}".`);
+          });
+        },
       }),
   );
   useEffect(() => session.observe(page, live), [session, page, live]);

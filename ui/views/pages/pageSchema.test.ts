@@ -46,7 +46,9 @@ describe("documents the page editor makes", () => {
     const opened = openPageDocument(written);
     expect(opened).toMatchObject({ kind: "editable" });
     if (opened.kind !== "editable") return;
-    expect(opened.blocks.map((block) => block.type)).toEqual(MADE_BY_HAND.map((block) => block.type));
+    expect(opened.blocks.map((block) => block.type)).toEqual(
+      MADE_BY_HAND.map((block) => block.type),
+    );
 
     const reopened = editorWith(opened.blocks as unknown as Blocks);
     expect(writePageDocument(reopened.document)).toBe(written);

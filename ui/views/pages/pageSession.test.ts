@@ -36,6 +36,7 @@ interface Call {
 function open(content = written("stored")) {
   const calls: Call[] = [];
   const tracked: Promise<unknown>[] = [];
+  const kept: [string, string][] = [];
   let stored = page(content);
   const session = new PageSession(stored, {
     updatePage: (patch, options) =>
@@ -53,6 +54,7 @@ function open(content = written("stored")) {
       tracked.push(save);
       return save;
     },
+    keepEdits: (edits, of) => void kept.push([edits, of.title]),
   });
   session.open();
   session.observe(stored, true);
@@ -74,6 +76,7 @@ function open(content = written("stored")) {
     session,
     calls,
     tracked,
+    kept,
     editor,
     /** The user changes the document to these paragraphs. */
     type(...texts: string[]) {
@@ -264,12 +267,13 @@ describe("when the stored content changes", () => {
   it.each([
     ["a newer version's document", JSON.stringify({ v: 1, blocks: [{ type: "image" }] })],
     ["a document this version cannot read", JSON.stringify({ v: 2, blocks: [] })],
-  ])("turns read-only for good on %s, dropping unsaved edits", (_label, newer) => {
-    const { session, calls, editor, type, store } = open();
+  ])("turns read-only for good on %s, handing unsaved edits elsewhere", (_label, newer) => {
+    const { session, calls, kept, editor, type, store } = open();
     type("unsaved");
     store(newer);
     expect(session.mode).toBe("read-only");
     expect(editor.locked).toBe(true);
+    expect(kept).toEqual([[written("unsaved"), "Notes"]]);
     vi.advanceTimersByTime(SAVE_DELAY_MS);
     session.flush();
     session.close();
@@ -278,6 +282,13 @@ describe("when the stored content changes", () => {
     store(written("readable again"));
     expect(session.mode).toBe("read-only");
     expect(editor.replaced).toEqual([]);
+  });
+
+  it("has nothing to hand over when the newer document finds no unsaved edits", () => {
+    const { session, kept, store } = open();
+    store(JSON.stringify({ v: 2, blocks: [] }));
+    expect(session.mode).toBe("read-only");
+    expect(kept).toEqual([]);
   });
 
   it.each([

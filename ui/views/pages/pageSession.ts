@@ -32,8 +32,8 @@ export interface ContentEditor {
 export interface PageSessionDeps {
   updatePage(patch: PagePatch, options?: UpdatePageOptions): Promise<boolean>;
   trackSave<T>(save: Promise<T>): Promise<T>;
-  /** Keeps edits that a newer stored document would otherwise drop. */
-  keepEdits?(content: string): void;
+  /** Keeps edits that a newer stored document of `page` would otherwise drop. */
+  keepEdits?(content: string, page: Page): void;
 }
 
 export type ContentMode = "unreadable" | "newer" | "editable" | "read-only";
@@ -163,7 +163,7 @@ export class PageSession {
       this.#mode = "read-only";
       this.#editor.lock();
       this.#emit();
-      if (edits !== null) this.#deps.keepEdits?.(edits);
+      if (edits !== null && this.#page) this.#deps.keepEdits?.(edits, this.#page);
       return;
     }
     if (this.#contentDirty || this.#contentSaves.pending || this.#inFlight > 0) return;
