@@ -6,10 +6,10 @@ import { elementsOf, trapTab } from "./focusables";
 import { CloseIcon } from "./icons";
 import { useOverlay } from "./overlays";
 
-export interface ModalDialogProps {
-  title: string;
-  /** The accessible name; the title when not given. */
-  label?: string;
+export interface ModalFrameProps {
+  /** An alert dialog asks for a confirmation. */
+  role?: "dialog" | "alertdialog";
+  label: string;
   onCancel: () => void;
   /** Which elements the Tab trap cycles through; each dialog names its own. */
   focusables: string;
@@ -19,17 +19,18 @@ export interface ModalDialogProps {
   children: ReactNode;
 }
 
-export function ModalDialog({
-  title,
+/** The modal frame alone: backdrop, role, label, Escape, the Tab trap, the first focus. */
+export function ModalFrame({
+  role = "dialog",
   label,
   onCancel,
   focusables,
   initialFocus,
   className,
   children,
-}: ModalDialogProps) {
+}: ModalFrameProps) {
   const dialogRef = useRef<HTMLDivElement>(null);
-  useOverlay("dialog", true, onCancel);
+  useOverlay(role === "alertdialog" ? "confirm" : "dialog", true, onCancel);
 
   useEffect(() => {
     dialogRef.current?.querySelector<HTMLElement>(initialFocus)?.focus();
@@ -40,9 +41,9 @@ export function ModalDialog({
       <div
         ref={dialogRef}
         className={className ? `dialog ${className}` : "dialog"}
-        role="dialog"
+        role={role}
         aria-modal="true"
-        aria-label={label ?? title}
+        aria-label={label}
         onKeyDown={(event) => {
           event.stopPropagation();
           if (event.key === "Escape") {
@@ -53,15 +54,30 @@ export function ModalDialog({
           }
         }}
       >
-        <div className="dialog-head">
-          <h2 className="dialog-title">{title}</h2>
-          <button type="button" className="icon-button" aria-label="Close" onClick={onCancel}>
-            <CloseIcon />
-          </button>
-        </div>
         {children}
       </div>
     </Backdrop>
+  );
+}
+
+export interface ModalDialogProps extends Omit<ModalFrameProps, "role" | "label"> {
+  title: string;
+  /** The accessible name; the title when not given. */
+  label?: string;
+}
+
+/** The frame with its head: the title and a "Close" button. */
+export function ModalDialog({ title, label, onCancel, children, ...frame }: ModalDialogProps) {
+  return (
+    <ModalFrame label={label ?? title} onCancel={onCancel} {...frame}>
+      <div className="dialog-head">
+        <h2 className="dialog-title">{title}</h2>
+        <button type="button" className="icon-button" aria-label="Close" onClick={onCancel}>
+          <CloseIcon />
+        </button>
+      </div>
+      {children}
+    </ModalFrame>
   );
 }
 
