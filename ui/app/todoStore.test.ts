@@ -8,7 +8,7 @@ import type { Task } from "../domain/entities";
 import { sequentialIds } from "../domain/testing/domainFixture";
 import { seedChanges, stamper } from "../domain/testing/states";
 import { recordingReminders, recordingSync, until } from "./storeFakes";
-import { NOTICE_MS, TodoStore, type TodoStoreOptions } from "./todoStore";
+import { NOTIFY_MS, TodoStore, type TodoStoreOptions } from "./todoStore";
 import type { QuickAddOverrides } from "./quickAddTask";
 
 // A Wednesday morning, local time: quick add reads "tomorrow" from it.
@@ -223,7 +223,7 @@ describe("the toast", () => {
     notify("Moved");
     vi.advanceTimersByTime(1000);
     expect(view().message).toBe("Moved");
-    vi.advanceTimersByTime(NOTICE_MS - 1001);
+    vi.advanceTimersByTime(NOTIFY_MS - 1001);
     expect(view().message).toBe("Moved");
     vi.advanceTimersByTime(1);
     expect(view().message).toBeNull();

@@ -21,8 +21,8 @@ import { openDatabase, unreadableMessage, type OpenedDatabase } from "./openData
 import { quickAddTask, type QuickAddOverrides } from "./quickAddTask";
 import { watchWindow } from "./windowEvents";
 
-/** How long a notice stays in the toast. */
-export const NOTICE_MS = 3000;
+/** How long a message that notify shows stays in the toast. */
+export const NOTIFY_MS = 3000;
 
 export interface TodoFields {
   /** True once the database is open and the first state is loaded; never goes back. */
@@ -369,7 +369,7 @@ export class TodoStore {
         const shown = this.#showMessage(text);
         setTimeout(() => {
           if (this.#messageVersion === shown) this.#showMessage(null);
-        }, NOTICE_MS);
+        }, NOTIFY_MS);
       },
     };
   }
