@@ -94,7 +94,7 @@ function toChange(line: Record<string, unknown>): Change {
   if (typeof field !== "string" || field === "" || !("value" in line)) {
     throw new BackupError(BACKUP_MESSAGES.damaged);
   }
-  return { hlc, entity, id, field, value: value as Change["value"] };
+  return { hlc: hlc as string, entity, id, field, value: value as Change["value"] };
 }
 
 /** Reads a whole backup or refuses it with one of the messages above. */
