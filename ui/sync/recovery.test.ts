@@ -15,8 +15,10 @@ import {
   type Device,
 } from "../../tests/support/syncDevices";
 import { startSyncServer, type SyncServer } from "../../tests/support/syncServer";
+import { startBridge } from "../../tests/support/bridgeHost";
 import type { Change } from "../core/change";
-import { formatHlc } from "../core/hlc";
+import { CLOCK_EXHAUSTED_MESSAGE, formatHlc } from "../core/hlc";
+import { openLocalDatabase } from "../core/localDatabase";
 
 const DAY = 86_400_000;
 const shelf = deviceShelf();
@@ -74,6 +76,39 @@ describe("a clock ahead of the server's", () => {
     await expect(fast.log.unsynced()).resolves.toEqual([]);
     expect(titles(right)).toEqual(["from a fast clock", "from a right clock"]);
     expect(state(right)).toEqual(state(fast));
+  });
+});
+
+describe("a stamp at the end of the clock's range", () => {
+  it("stops edits on the device that holds it, with a message, and never reaches another", async () => {
+    const syncServer = await server();
+    // As an older server could have relayed it.
+    const dbPath = join(folder(), "tallyfern.db");
+    const seeding = startBridge(dbPath);
+    const log = await openLocalDatabase(seeding.invoke);
+    const far = "9999999999999-9999-remote";
+    await log.append([{ entity: "task", id: "far", field: "title", value: "far", hlc: far }]);
+    await seeding.close();
+
+    const stuck = await shelf.device(syncServer, { dbPath });
+    const other = await shelf.device(syncServer);
+    const stored = (await stuck.log.all()).length;
+    expect(await stuck.store.actions.quickAdd("never stamped")).toBe(false);
+    expect(snapshot(stuck).message).toBe(CLOCK_EXHAUSTED_MESSAGE);
+    expect(await stuck.log.all()).toHaveLength(stored);
+
+    await stuck.store.actions.sync(true);
+    expect(snapshot(stuck).message).toMatch(
+      /^This computer's clock is ahead of the server's by about \d+ years; 1 change will sync once it is right\.$/,
+    );
+    expect((await stuck.log.unsynced()).map((c) => c.hlc)).toEqual([far]);
+
+    await other.store.actions.sync(true);
+    expect(titles(other)).toEqual([]);
+    expect(await other.store.actions.quickAdd("still stamped")).toBe(true);
+    await other.store.actions.sync(true);
+    expect(snapshot(other).message).toBeNull();
+    expect(titles(other)).toEqual(["still stamped"]);
   });
 });
 

@@ -42,14 +42,18 @@ const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
 const DAY = 24 * HOUR;
 
-/** "about 5 minutes", "about 3 hours", "about 2 days". */
+const YEAR = 365.25 * DAY;
+
+/** "about 5 minutes", "about 3 hours", "about 2 days", "about 260 years". */
 function roughly(ms: number): string {
   const [amount, unit] =
     ms < 90 * MINUTE
       ? [Math.max(1, Math.round(ms / MINUTE)), "minute"]
       : ms < 48 * HOUR
         ? [Math.round(ms / HOUR), "hour"]
-        : [Math.round(ms / DAY), "day"];
+        : ms < 2 * YEAR
+          ? [Math.round(ms / DAY), "day"]
+          : [Math.round(ms / YEAR), "year"];
   return `about ${amount} ${unit}${amount === 1 ? "" : "s"}`;
 }
 
