@@ -32,7 +32,7 @@ function describe(value: unknown): string {
   }
 }
 
-export function isValidHlc(value: unknown): boolean {
+export function isValidHlc(value: unknown): value is string {
   return typeof value === "string" && HLC_PATTERN.test(value);
 }
 
