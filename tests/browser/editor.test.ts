@@ -2,6 +2,7 @@
 // edit of only the changed fields, the description's limit, the due and time
 // fields, the pickers' Escape, page links as chips, and quick add with a
 // description. Stored changes are read back through the real host.
+import AxeBuilder from "@axe-core/playwright";
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { DatabaseClient } from "../../ui/core/dbClient";
@@ -473,5 +474,49 @@ describe("deleting", () => {
     expect(await page.locator("li.task").allTextContents()).toEqual(["Keep me"]);
     const deleted = (await storedChanges(host)).filter((c) => c.field === "deleted");
     expect(deleted.map((c) => [c.id, c.value_json])).toEqual([["t1", "true"]]);
+  });
+});
+
+describe("accessibility", () => {
+  async function serious(page: Page, include: string, theme: string): Promise<string[]> {
+    const result = await new AxeBuilder({ page })
+      .withTags(["wcag2a", "wcag2aa", "wcag21aa"])
+      .include(include)
+      .analyze();
+    return result.violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .flatMap((v) => v.nodes.map((node) => `${theme} ${v.id}: ${node.target.join(" ")}`));
+  }
+
+  it("the task editor, row previews and the quick-add description have no serious violation", async () => {
+    const { page } = await openInbox({
+      tasks: [
+        { ...TASK, description: "**See** [plan](tallyfern://page/p1) and https://example.com" },
+        {
+          id: "t2",
+          title: "Gone",
+          description: "[old](tallyfern://page/zz)",
+          createdAt: "2025-01-02T00:00:00.000Z",
+        },
+      ],
+      pages: [PAGE],
+    });
+    await page.getByRole("button", { name: "Add description" }).click();
+    await page.locator(".quick-add .bn-editor").waitFor();
+    for (const theme of ["light", "dark"]) {
+      await page.evaluate(
+        (value) => document.documentElement.setAttribute("data-theme", value),
+        theme,
+      );
+      expect(await serious(page, "main", theme)).toEqual([]);
+    }
+    await openEditor(page);
+    for (const theme of ["light", "dark"]) {
+      await page.evaluate(
+        (value) => document.documentElement.setAttribute("data-theme", value),
+        theme,
+      );
+      expect(await serious(page, ".task-editor", theme)).toEqual([]);
+    }
   });
 });

@@ -96,6 +96,7 @@ export default function DescriptionEditor({
   initial,
   placeholder,
   ariaLabel,
+  labelledBy,
   onReady,
   onChange,
   onOpenLink,
@@ -107,9 +108,15 @@ export default function DescriptionEditor({
     callbacks.current = { onReady, onChange, onOpenLink, onSubmit };
   });
   const [placeholderText] = useState(placeholder);
+  // The text area itself is named too, by the same words as its group or by the field's label.
+  const [textAreaName] = useState((): Record<string, string> => {
+    if (ariaLabel) return { "aria-label": ariaLabel };
+    return labelledBy ? { "aria-labelledby": labelledBy } : {};
+  });
   const editor = useCreateBlockNote(
     {
       schema: descriptionSchema,
+      domAttributes: { editor: textAreaName },
       dictionary: {
         ...en,
         placeholders: {

@@ -12,6 +12,8 @@ export interface DescriptionEditorProps {
   initial: string;
   placeholder: string;
   ariaLabel?: string;
+  /** Without an aria label: the id of the element that names the text area. */
+  labelledBy?: string;
   /** With the handle and the Markdown as the editor wrote it back right after loading. */
   onReady: (handle: DescriptionEditorHandle, loaded: string) => void;
   onChange: (markdown: string) => void;

@@ -198,6 +198,7 @@ export function TaskEditor({ task, onClose, onPickerOpenChange }: TaskEditorProp
           <LazyDescriptionEditor
             initial={opened.description}
             placeholder="Notes, links..."
+            labelledBy={`te-desc-${task.id}`}
             loading={plain}
             failed={
               <div className="te-desc-failed">
