@@ -7,6 +7,7 @@ import { openChangeLog } from "../../ui/core/changeLog";
 import { DatabaseClient } from "../../ui/core/dbClient";
 import { Materializer } from "../../ui/domain/materializer";
 import type { Page as StoredPage } from "../../ui/domain/entities";
+import { SCHEME_IDS } from "../../ui/views/theme/schemes";
 import { openApp, waitForReady, type AppPage } from "../support/browser";
 
 let app: AppPage | undefined;
@@ -299,6 +300,46 @@ describe("links, code and icons", () => {
     expect(await keyword.getAttribute("style")).toContain("var(--code-token-keyword)");
     expect(await page.getByRole("button", { name: "Code language: Python" }).count()).toBe(1);
     expect(grammars).toEqual(["python"]);
+  });
+
+  it("colours code from the theme, so every scheme and appearance applies", async () => {
+    const content = JSON.stringify({
+      v: 1,
+      blocks: [
+        {
+          id: "a",
+          type: "codeBlock",
+          props: { language: "ts" },
+          content: [{ type: "text", text: "const a = 1;" }],
+        },
+      ],
+    });
+    app = await openApp({ seed: { pages: [{ ...TRIP, content }] } });
+    const { page } = app;
+    const colours: Record<string, string> = {};
+    for (const scheme of SCHEME_IDS) {
+      for (const mode of ["light", "dark"]) {
+        await page.evaluate(
+          ([scheme, mode]) => {
+            localStorage.setItem("tallyfern.scheme", scheme);
+            localStorage.setItem("tallyfern.theme", mode);
+          },
+          [scheme, mode],
+        );
+        await page.reload();
+        await waitForReady(page);
+        await openPage(page, "Trip");
+        const keyword = page.locator(".page-view code span", { hasText: /^const$/ });
+        await keyword.waitFor();
+        colours[`${scheme} ${mode}`] = await keyword.evaluate(
+          (span) => getComputedStyle(span).color,
+        );
+      }
+    }
+    for (const scheme of SCHEME_IDS) {
+      expect(colours[`${scheme} light`], scheme).not.toBe(colours[`${scheme} dark`]);
+    }
+    expect(new Set(Object.values(colours)).size).toBeGreaterThanOrEqual(SCHEME_IDS.length);
   });
 
   it("the language menu filters, keeps the keys to itself and changes the language only on a pick", async () => {
