@@ -46,12 +46,14 @@ async function waitForDriver(port: number, driver: ChildProcess): Promise<void> 
   throw new Error("WebKitWebDriver did not start");
 }
 
-export async function startApp(options: { dataHome?: string } = {}): Promise<AppSession> {
+export async function startApp(
+  options: { dataHome?: string; env?: Record<string, string> } = {},
+): Promise<AppSession> {
   const ownDataHome = options.dataHome === undefined;
   const dataHome = options.dataHome ?? mkdtempSync(join(tmpdir(), "tallyfern-window-"));
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome },
+    env: { ...process.env, ...options.env, XDG_DATA_HOME: dataHome },
     stdio: "ignore",
   });
   try {

@@ -8,6 +8,7 @@
 namespace tallyfern::platform::gtk {
 
 inline constexpr const char* kAssetScheme = "app";
+inline constexpr const char* kAppOrigin = "app://main/";
 inline constexpr const char* kEntryUrl = "app://main/index.html";
 
 // Every response carries `content_security_policy`, which must outlive the context.

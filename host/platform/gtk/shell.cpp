@@ -20,8 +20,9 @@ constexpr const char* kChannelName = "tallyfern";
 constexpr const char* kCloseRequestedScript =
     "window.dispatchEvent(new Event('tallyfern:close-requested'))";
 
+// The app's own page and assets: the asset scheme at the entry's host.
 bool is_app_uri(const char* uri) {
-    return uri != nullptr && std::string_view(uri).starts_with(std::string(kAssetScheme) + "://");
+    return uri != nullptr && std::string_view(uri).starts_with(kAppOrigin);
 }
 
 struct Shell final : Window {
@@ -134,10 +135,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         !webkit_navigation_action_is_redirect(action)) {
         return FALSE;
     }
-    const bool followed = webkit_navigation_action_get_navigation_type(action) ==
-                              WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
-                          (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
-                           webkit_navigation_action_is_user_gesture(action));
+    // A followed link leaves the app (the page could ask open_url for it anyway); anything
+    // else a script starts, window.open included, goes nowhere.
+    const bool followed =
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
     webkit_policy_decision_ignore(decision);
     if (followed && uri != nullptr && core::check_openable_url(uri).ok()) {
         (void)shell.open_link(uri);

@@ -1,0 +1,116 @@
+// A link or an .html file dropped onto the window never replaces the app's page: the
+// shipped app (no automation) in a real window, real X input dragging from a small
+// window of another program, as a user drags from a file manager or a browser.
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createServer, type Server } from "node:http";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, expect, it } from "vitest";
+import { startBridge } from "../support/bridgeHost";
+import { appPath } from "./appDriver";
+
+let dir: string;
+let dbPath: string;
+let app: ChildProcess;
+let server: Server;
+let origin: string;
+let dragSource: string;
+const served: string[] = [];
+
+/** A page that, if it ever loaded in the window, would try the host's commands. */
+function attackPage(table: string): string {
+  const message = JSON.stringify({ cmd: "db_exec", args: { sql: `CREATE TABLE ${table}(x)` } });
+  return `<!doctype html><script>
+    window.webkit.messageHandlers.tallyfern.postMessage(${JSON.stringify(message)})
+      .then((r) => fetch("/answered?" + encodeURIComponent(r)),
+            (e) => fetch("/refused?" + encodeURIComponent(String(e))));
+  </script>`;
+}
+
+async function tables(): Promise<string[]> {
+  const bridge = startBridge(dbPath);
+  try {
+    const rows = (await bridge.invoke("db_all", {
+      sql: "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+      params: [],
+    })) as { name: string }[];
+    return rows.map((row) => row.name);
+  } finally {
+    await bridge.close();
+  }
+}
+
+const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+/** Drags `uri` from a window at the bottom left onto the middle of the app's task list. */
+async function drop(uri: string): Promise<void> {
+  const source = spawn(dragSource, ["40", "760", uri], { stdio: ["ignore", "pipe", "inherit"] });
+  try {
+    await new Promise<void>((done, fail) => {
+      source.stdout?.once("data", () => done());
+      source.once("exit", () => fail(new Error("the drag source did not start")));
+    });
+    await pause(500);
+    const xdotool = (...args: string[]) => execFileSync("xdotool", args);
+    xdotool("mousemove", "100", "790");
+    xdotool("mousedown", "1");
+    for (let step = 1; step <= 12; step++) {
+      xdotool("mousemove", String(100 + step * 40), String(790 - step * 40));
+      await pause(40);
+    }
+    await pause(300);
+    xdotool("mouseup", "1");
+    await pause(1500);
+  } finally {
+    source.kill();
+  }
+}
+
+beforeAll(async () => {
+  dir = mkdtempSync(join(tmpdir(), "tallyfern-drops-"));
+  writeFileSync(join(dir, "dropped.html"), attackPage("from_file"));
+  mkdirSync(join(dir, "tools"));
+  dragSource = join(dir, "tools", "drag_source");
+  const gtk = execFileSync("pkg-config", ["--cflags", "--libs", "gtk+-3.0"], { encoding: "utf8" });
+  execFileSync("sh", ["-c", `gcc -o '${dragSource}' tests/window/drag_source.c ${gtk}`]);
+
+  server = createServer((request, response) => {
+    served.push(request.url ?? "");
+    response.setHeader("Content-Type", "text/html");
+    response.end(attackPage("from_web"));
+  });
+  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+  const address = server.address();
+  origin = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}`;
+
+  const data = join(dir, "data");
+  dbPath = join(data, "dev.tallyfern.desktop", "tallyfern.db");
+  app = spawn(appPath(), [], {
+    env: { ...process.env, XDG_DATA_HOME: data },
+    stdio: "ignore",
+  });
+  // The page has loaded once it has made its tables.
+  for (let i = 0; i < 200; i++) {
+    if ((await tables().catch((): string[] => [])).includes("meta")) break;
+    await pause(100);
+  }
+  expect(await tables()).toContain("meta");
+  await pause(500);
+});
+
+afterAll(async () => {
+  app?.kill();
+  await new Promise((done) => server?.close(done));
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+it("never navigates on a dropped link or file", { timeout: 60_000 }, async () => {
+  await drop(`${origin}/dropped-link`);
+  await drop(`file://${join(dir, "dropped.html")}`);
+  expect(served).toEqual([]);
+  const names = await tables();
+  expect(names).not.toContain("from_web");
+  expect(names).not.toContain("from_file");
+  expect(app.exitCode).toBe(null);
+});

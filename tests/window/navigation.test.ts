@@ -1,0 +1,207 @@
+// The window shows the app's own page and nothing else: every way a page could be
+// led elsewhere is refused, and web and mail links the user follows go to the
+// desktop's handler (drops: drops.test.ts).
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
+import { createServer, type Server } from "node:http";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startBridge } from "../support/bridgeHost";
+import { startApp, type AppSession } from "./appDriver";
+
+const ENTRY = "app://main/index.html";
+
+let session: AppSession;
+let server: Server;
+let origin: string;
+let dir: string;
+const served: string[] = [];
+
+/** A page that, if it ever loaded in the window, would try the host's commands. */
+function attackPage(table: string): string {
+  const message = JSON.stringify({ cmd: "db_exec", args: { sql: `CREATE TABLE ${table}(x)` } });
+  return `<!doctype html><script>
+    window.webkit.messageHandlers.tallyfern.postMessage(${JSON.stringify(message)})
+      .then((r) => fetch("/answered?" + encodeURIComponent(r)),
+            (e) => fetch("/refused?" + encodeURIComponent(String(e))));
+  </script>`;
+}
+
+function openedLinks(): string[] {
+  const file = join(dir, "opened.txt");
+  return existsSync(file) ? readFileSync(file, "utf8").trim().split("\n") : [];
+}
+
+async function tables(): Promise<string[]> {
+  const bridge = startBridge(session.dbPath);
+  try {
+    const rows = (await bridge.invoke("db_all", {
+      sql: "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+      params: [],
+    })) as { name: string }[];
+    return rows.map((row) => row.name);
+  } finally {
+    await bridge.close();
+  }
+}
+
+const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+/** The window still shows the app, which still works. */
+async function expectStillTheApp(): Promise<void> {
+  const { browser } = session;
+  expect(await browser.getUrl()).toBe(ENTRY);
+  expect(await browser.$('main[aria-busy="false"]').isExisting()).toBe(true);
+}
+
+beforeAll(async () => {
+  dir = mkdtempSync(join(tmpdir(), "tallyfern-navigation-"));
+  // The desktop's link handler, for this test only: it writes down what it was given.
+  const opener = join(dir, "opener.sh");
+  writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${dir}/opened.txt'\n`);
+  chmodSync(opener, 0o755);
+  const dataHome = join(dir, "data");
+  mkdirSync(join(dataHome, "applications"), { recursive: true });
+  writeFileSync(
+    join(dataHome, "applications", "tallyfern-test-opener.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Test opener\nExec=${opener} %u\n` +
+      "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n",
+  );
+  const config = join(dir, "config");
+  mkdirSync(config);
+  writeFileSync(
+    join(config, "mimeapps.list"),
+    "[Default Applications]\n" +
+      ["http", "https", "mailto"]
+        .map((scheme) => `x-scheme-handler/${scheme}=tallyfern-test-opener.desktop\n`)
+        .join(""),
+  );
+
+  server = createServer((request, response) => {
+    served.push(request.url ?? "");
+    response.setHeader("Content-Type", "text/html");
+    response.end(attackPage("from_web"));
+  });
+  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+  const address = server.address();
+  origin = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}`;
+
+  session = await startApp({ dataHome, env: { XDG_CONFIG_HOME: config } });
+  await session.browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
+});
+
+afterAll(async () => {
+  await session?.close();
+  await new Promise((done) => server?.close(done));
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+describe("the window's navigation", () => {
+  it("answers the app's own page", async () => {
+    const answer = await session.browser.executeAsync((done: (text: string) => void) => {
+      const channel = (
+        window as unknown as {
+          webkit: { messageHandlers: { tallyfern: { postMessage(m: string): Promise<string> } } };
+        }
+      ).webkit.messageHandlers.tallyfern;
+      channel
+        .postMessage(
+          JSON.stringify({ cmd: "db_first", args: { sql: "SELECT 41 + 1 AS n", params: [] } }),
+        )
+        .then(done, (error: unknown) => done(`refused: ${String(error)}`));
+    });
+    expect(JSON.parse(answer)).toEqual({ n: 42 });
+  });
+
+  it("refuses every navigation a page starts itself", async () => {
+    const { browser } = session;
+    const attempts: [string, (target: string) => void][] = [
+      ["location.href", (target) => (location.href = target)],
+      ["location.replace", (target) => location.replace(target)],
+      [
+        "form submission",
+        (target) => {
+          const form = document.createElement("form");
+          form.method = "post";
+          form.action = target;
+          document.body.append(form);
+          form.submit();
+        },
+      ],
+      [
+        "frame",
+        (target) => {
+          const frame = document.createElement("iframe");
+          frame.src = target;
+          document.body.append(frame);
+        },
+      ],
+      ["new window", (target) => void window.open(target)],
+      [
+        "meta refresh",
+        (target) => {
+          const meta = document.createElement("meta");
+          meta.httpEquiv = "refresh";
+          meta.content = `0;url=${target}`;
+          document.head.append(meta);
+        },
+      ],
+    ];
+    for (const [name, attempt] of attempts) {
+      const target = `${origin}/${name.replaceAll(" ", "-")}`;
+      await browser.execute(attempt, target);
+      await pause(700);
+      expect(await browser.getUrl(), name).toBe(ENTRY);
+    }
+    for (const target of ["file:///etc/passwd", "data:text/html,<p>x</p>", "about:blank"]) {
+      await browser.execute((to: string) => (location.href = to), target);
+      await pause(500);
+      expect(await browser.getUrl(), target).toBe(ENTRY);
+    }
+    await expectStillTheApp();
+    expect(served).toEqual([]);
+    expect(openedLinks()).toEqual([]);
+    expect(await tables()).not.toContain("from_web");
+  });
+
+  it("hands web and mail links the user follows to the desktop's handler", async () => {
+    const { browser } = session;
+    const links = [
+      { href: `${origin}/followed`, target: "" },
+      { href: `${origin}/followed-in-new-window`, target: "_blank" },
+      { href: "mailto:someone@example.com", target: "" },
+    ];
+    for (const { href, target } of links) {
+      await browser.execute(
+        (to: string, where: string) => {
+          const link = document.createElement("a");
+          link.id = "navigation-probe";
+          link.href = to;
+          link.target = where;
+          link.textContent = "a link";
+          link.style.cssText = "position:fixed;left:300px;top:300px;z-index:99999;padding:20px;";
+          document.body.append(link);
+        },
+        href,
+        target,
+      );
+      await browser.$("#navigation-probe").click();
+      await browser.waitUntil(async () => openedLinks().includes(href), {
+        timeout: 5000,
+        timeoutMsg: `${href} did not reach the handler`,
+      });
+      await browser.execute(() => document.getElementById("navigation-probe")?.remove());
+    }
+    expect(openedLinks()).toEqual(links.map((link) => link.href));
+    await expectStillTheApp();
+    expect(served).toEqual([]);
+  });
+});
