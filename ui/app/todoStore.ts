@@ -54,6 +54,7 @@ const CHECKED_ACTIONS = {
   setPageHome: "setPageHome",
   linkPage: "linkPage",
   unlinkPage: "unlinkPage",
+  importTasks: "importTasks",
 } as const satisfies Record<string, OperationName>;
 
 /** Actions that run one domain operation and resolve nothing: the toast tells of a failure. */

@@ -1,5 +1,6 @@
 // Every write of the application by name, once: the domain service binds each
 // to its context and the store turns each into an action.
+import { importTasks } from "./csvImport";
 import type { OperationContext } from "./operationContext";
 import * as pages from "./pageOperations";
 import * as projects from "./projectOperations";
@@ -30,6 +31,7 @@ export const operations = {
   linkPage: pages.linkPage,
   unlinkPage: pages.unlinkPage,
   deletePage: pages.deletePage,
+  importTasks,
 } satisfies Record<string, (context: OperationContext, ...args: never[]) => Promise<unknown>>;
 
 type Operations = typeof operations;
