@@ -95,7 +95,10 @@ function readDue(text: string, now: Date): DueValue | null | undefined {
 }
 
 /** Binary files and text in other encodings show up as NUL or replacement characters. */
-const looksBinary = (text: string) => /[\u0000\uFFFD]/.test(text.slice(0, 4096));
+const looksBinary = (text: string) => {
+  const start = text.slice(0, 4096);
+  return start.includes("\u0000") || start.includes("\uFFFD");
+};
 
 export function planCsvImport(text: string, state: State, now: Date): ImportPlan {
   if (looksBinary(text)) throw new Error(CSV_MESSAGES.notText);
@@ -180,11 +183,12 @@ export function planCsvImport(text: string, state: State, now: Date): ImportPlan
       const id = projects.get(key);
       if (id !== undefined) project = { id };
       else {
+        const name = newProjects.get(key) ?? projectName;
         if (!newProjects.has(key)) {
-          newProjects.set(key, projectName);
-          plan.newProjects.push(projectName);
+          newProjects.set(key, name);
+          plan.newProjects.push(name);
         }
-        project = { name: newProjects.get(key)! };
+        project = { name };
       }
     }
 
@@ -195,7 +199,7 @@ export function planCsvImport(text: string, state: State, now: Date): ImportPlan
         "id" in project ? sections.get(`${project.id}\n${sectionName.toLowerCase()}`) : undefined;
       if (id !== undefined) section = { id };
       else {
-        const label = `${"id" in project ? state.projects.get(project.id)!.name : project.name} / ${sectionName}`;
+        const label = `${"id" in project ? (state.projects.get(project.id)?.name ?? "") : project.name} / ${sectionName}`;
         if (!newSections.has(label.toLowerCase())) {
           newSections.add(label.toLowerCase());
           plan.newSections.push(label);
