@@ -3,6 +3,7 @@
 # - the page loads and creates its tables through the host; a screenshot;
 # - a second launch hands over to the running instance instead of starting anew;
 # - a close request ends the process;
+# - a relaunch within the close fallback keeps the window;
 # - a database that cannot be opened stops start-up with a clear message.
 # Prints "smoke: N passed, N failed".
 set -uo pipefail
@@ -75,6 +76,39 @@ running_window() {
   fi
 }
 
+# A close the page never answers (its process is stopped) and a relaunch before the host's
+# fallback would destroy the window: the window stays, and the process with it.
+relaunch_calls_off_close() {
+  local data=$1 pid web db tables=""
+  HOME=$data XDG_DATA_HOME=$data "$app" &
+  pid=$!
+  db=$data/dev.tallyfern.desktop/tallyfern.db
+  for _ in $(seq 1 150); do
+    [ -f "$db" ] && tables=$(table_names "$db")
+    [[ $tables == *'"meta"'* ]] && break
+    sleep 0.1
+  done
+  web=$(pgrep -P "$pid" -f WebKitWebProcess | head -n 1)
+  if [ -z "$web" ]; then
+    bad "no web process to hold"
+    kill "$pid"
+    return
+  fi
+  kill -STOP "$web"
+  build/tools/close_window Tallyfern
+  sleep 0.5
+  HOME=$data XDG_DATA_HOME=$data timeout 10 "$app"
+  sleep 4 # past the 3 s fallback
+  if kill -0 "$pid" 2>/dev/null && xdotool search --onlyvisible --name '^Tallyfern$' >/dev/null; then
+    ok "a relaunch calls off a pending close"
+  else
+    bad "the window went after the relaunch"
+  fi
+  kill -CONT "$web" 2>/dev/null
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
 unopenable_database() {
   local data=$1 output status
   mkdir -p "$data/dev.tallyfern.desktop/tallyfern.db"
@@ -89,6 +123,7 @@ unopenable_database() {
 
 data=$(mktemp -d)
 running_window "$data/first"
+relaunch_calls_off_close "$data/relaunch"
 unopenable_database "$data/broken"
 rm -rf "$data"
 echo "smoke: $passed passed, $failed failed"
