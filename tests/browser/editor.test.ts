@@ -45,6 +45,11 @@ async function openInbox(seed: Seed) {
 const dialog = (page: Page) => page.getByRole("dialog", { name: "Edit task" });
 const editorArea = (page: Page) => dialog(page).locator(".desc-editor .bn-editor");
 
+/** Into the first block's text: a click below the blocks would start a new one. */
+async function clickFirstBlock(page: Page) {
+  await editorArea(page).locator(".bn-inline-content").first().click();
+}
+
 async function openEditor(page: Page) {
   await page.locator("li.task").first().click();
   await page.keyboard.press("e");
@@ -152,7 +157,7 @@ describe("saving", () => {
     });
     await openEditor(page);
     await dialog(page).getByRole("textbox", { name: "Due" }).fill("none");
-    await editorArea(page).click();
+    await clickFirstBlock(page);
     await page.keyboard.type("call first");
     await page.keyboard.press("Control+Enter");
     await dialog(page).waitFor({ state: "detached" });
@@ -189,7 +194,7 @@ describe("saving", () => {
     await openEditor(page);
     const counter = dialog(page).locator(".char-count");
     const save = dialog(page).getByRole("button", { name: "Save" });
-    await editorArea(page).click();
+    await clickFirstBlock(page);
     await page.keyboard.press("Control+End");
     await page.keyboard.insertText("b".repeat(99));
     expect(await counter.count()).toBe(0);
@@ -355,7 +360,7 @@ describe("the description editor", () => {
   it("offers only the allowed blocks in its slash menu, filtered by the query", async () => {
     const { page } = await openInbox({ tasks: [TASK] });
     await openEditor(page);
-    await editorArea(page).click();
+    await clickFirstBlock(page);
     await page.keyboard.type("/");
     const items = page.locator(".bn-suggestion-menu-item");
     await items.first().waitFor();
@@ -437,7 +442,7 @@ describe("the description editor", () => {
   it("puts a picked page link after the typed text with a space between", async () => {
     const { page, host } = await openInbox({ tasks: [TASK], pages: [PAGE] });
     await openEditor(page);
-    await editorArea(page).click();
+    await clickFirstBlock(page);
     await page.keyboard.type("see");
     await dialog(page).getByRole("button", { name: "Insert page link" }).click();
     await page.getByRole("textbox", { name: "Search pages" }).press("Enter");
