@@ -40,6 +40,8 @@ async function selectedTitle(): Promise<string> {
 describe("the app window", () => {
   it("adds tasks typed in plain words and completes one from the keyboard", async () => {
     const { browser } = session;
+    // The app opens on Today, whose q opens its own add popover.
+    await browser.$("button.nav-item*=Inbox").click();
     await browser.keys("q");
     const input = browser.$(".qa-input");
     await input.waitForExist();

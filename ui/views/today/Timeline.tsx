@@ -4,6 +4,7 @@ import {
   memo,
   useLayoutEffect,
   useRef,
+  useState,
   type PointerEvent as ReactPointerEvent,
   type RefObject,
 } from "react";
@@ -12,13 +13,14 @@ import type { Task } from "../../domain/entities";
 import type { TimeBlock } from "../../domain/timeBlocks";
 import type { MarkColours } from "../projects/projectMark";
 import { AllDayStrip } from "./AllDayStrip";
-import type { DragKind } from "./dragSpans";
+import { sameSpan, type DragKind } from "./dragSpans";
 import {
   blockHeight,
   GRID_PX,
   initialScrollTop,
   pixelsOf,
   shownHourLabels,
+  shownMinutes,
   spanText,
   taskSpan,
   type Span,
@@ -78,12 +80,14 @@ export function Timeline({
 }: TimelineProps) {
   const scrollerRef = useRef<HTMLElement>(null);
   const nowRef = useRef(nowMinute);
+  // Only the blocks near the visible hours are drawn: a crowded day stays quick to show.
+  const [shown, setShown] = useState<Span | null>(null);
 
   // The first view of the day puts the current time a third of the way down.
   useLayoutEffect(() => {
     const scroller = scrollerRef.current;
     const grid = gridRef.current;
-    if (!scroller || !grid) return;
+    if (!scroller || !grid) return undefined;
     const gridOffset =
       grid.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
     scroller.scrollTop = initialScrollTop(
@@ -92,6 +96,17 @@ export function Timeline({
       scroller.scrollHeight,
       gridOffset,
     );
+    const update = () => {
+      const next = shownMinutes(scroller.scrollTop - gridOffset, scroller.clientHeight);
+      setShown((was) => (sameSpan(was, next) ? was : next));
+    };
+    update();
+    scroller.addEventListener("scroll", update, { passive: true });
+    window.addEventListener("resize", update);
+    return () => {
+      scroller.removeEventListener("scroll", update);
+      window.removeEventListener("resize", update);
+    };
   }, [gridRef]);
 
   const draggedBlock = drag && drag.kind !== "create" && drag.kind !== "plan" ? drag : null;
@@ -120,6 +135,8 @@ export function Timeline({
             // The layout reads an end of 23:59 as such; the grid draws it to the day's end.
             const own = taskSpan(task.due) ?? { start: block.startMin, end: block.endMin };
             const span = (draggedBlock?.taskId === task.id && draggedBlock.span) || own;
+            const inView = shown !== null && span.end >= shown.start && span.start <= shown.end;
+            if (!inView && span === own && task.id !== selectedId) return null;
             return (
               <TimeBlockView
                 key={task.id}

@@ -78,6 +78,16 @@ export function shownHourLabels(nowMinute: number): boolean[] {
   );
 }
 
+/**
+ * The minutes worth drawing for a view of the grid from `top` pixels down,
+ * `height` high: whole hours, with an hour to spare on each side.
+ */
+export function shownMinutes(top: number, height: number): Span {
+  const first = Math.floor(top / HOUR_PX) - 1;
+  const last = Math.ceil((top + height) / HOUR_PX) + 1;
+  return { start: clamp(first, 0, 24) * 60, end: clamp(last, 0, 24) * 60 };
+}
+
 /** The scroll that puts the current-time line 35 % down the visible height. */
 export function initialScrollTop(
   nowMinute: number,
