@@ -170,6 +170,29 @@ describe("saving", () => {
     expect(await last("description")).toBe('"call first"');
   });
 
+  it("a day picked in the date picker shows in Due and saves with Enter in the title", async () => {
+    const now = new Date(2030, 0, 2, 9, 0);
+    app = await openApp({ seed: { tasks: [TASK] }, now });
+    const { page, host } = app;
+    await page.getByRole("button", { name: "Inbox" }).click();
+    await openEditor(page);
+    await dialog(page).getByRole("button", { name: "Choose due date" }).click();
+    await page
+      .getByRole("dialog", { name: "Choose due date" })
+      .getByRole("button", { name: "Tomorrow" })
+      .click();
+    const due = dialog(page).getByRole("textbox", { name: "Due" });
+    await expect.poll(() => due.inputValue()).toBe("2030-01-03");
+    await page.keyboard.press("Escape");
+    await dialog(page).getByRole("textbox", { name: "Title" }).press("Enter");
+    await dialog(page).waitFor({ state: "detached" });
+    await expect
+      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "due").pop())
+      .toMatchObject({
+        value_json: JSON.stringify({ date: "2030-01-03", time: null, recurrence: null }),
+      });
+  });
+
   it("clearing Time removes the start and end time but keeps the date", async () => {
     const due = { date: "2030-01-02", time: "09:00", endTime: "10:00", recurrence: null };
     const { page, host } = await openInbox({ tasks: [{ ...TASK, due }] });
