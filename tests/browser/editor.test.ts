@@ -264,6 +264,78 @@ describe("pickers inside the editor", () => {
     await dialog(page).waitFor({ state: "detached" });
   });
 
+  it("the page picker groups pages by place, moves with the arrows and wraps", async () => {
+    const { page, host } = await openInbox({
+      tasks: [TASK],
+      projects: [{ id: "work", name: "Work" }],
+      pages: [
+        { id: "a", title: "Alpha", createdAt: "2025-01-01T00:00:00.000Z" },
+        { id: "b", title: "Beta", projectId: "work", createdAt: "2025-01-02T00:00:00.000Z" },
+        {
+          id: "g",
+          title: "",
+          projectId: "work",
+          parentId: "b",
+          createdAt: "2025-01-03T00:00:00.000Z",
+        },
+      ],
+    });
+    await openEditor(page);
+    await dialog(page).getByRole("button", { name: "Insert page link" }).click();
+    const picker = page.getByRole("dialog", { name: "Insert page link" });
+    const groups = await picker
+      .getByRole("group")
+      .evaluateAll((all) =>
+        all.map((group) => [
+          group.getAttribute("aria-label"),
+          [...group.querySelectorAll("[role=option]")].map((row) => [
+            row.textContent,
+            (row as HTMLElement).style.paddingLeft,
+          ]),
+        ]),
+      );
+    expect(groups).toEqual([
+      ["Pages", [["📄Alpha", "8px"]]],
+      [
+        "Work",
+        [
+          ["📄Beta", "8px"],
+          ["📄Untitled", "24px"],
+        ],
+      ],
+    ]);
+    const search = page.getByRole("textbox", { name: "Search pages" });
+    const active = () => picker.locator("[role=option][aria-selected=true]").textContent();
+    await search.press("ArrowUp");
+    expect(await active()).toBe("📄Untitled");
+    await search.press("ArrowDown");
+    expect(await active()).toBe("📄Alpha");
+    await search.press("Tab");
+    expect(await search.evaluate((input) => document.activeElement === input)).toBe(true);
+
+    await search.fill("zzz");
+    await picker.getByText("No pages match.").waitFor();
+    await search.fill(" BET ");
+    expect(await active()).toBe("📄Beta");
+    await search.press("Enter");
+    await picker.waitFor({ state: "detached" });
+    await page.keyboard.press("Control+Enter");
+    await dialog(page).waitFor({ state: "detached" });
+    await expect
+      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "description").pop())
+      .toMatchObject({ value_json: JSON.stringify("[Beta](tallyfern://page/b)") });
+  });
+
+  it("the page picker says when there are no pages", async () => {
+    const { page } = await openInbox({ tasks: [TASK] });
+    await openEditor(page);
+    await dialog(page).getByRole("button", { name: "Insert page link" }).click();
+    await page
+      .getByRole("dialog", { name: "Insert page link" })
+      .getByText("No pages yet.")
+      .waitFor();
+  });
+
   it("a page picked in the picker becomes a chip in the Links row and on the row", async () => {
     const { page, host } = await openInbox({
       tasks: [TASK],
