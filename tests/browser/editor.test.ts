@@ -562,6 +562,39 @@ describe("the description editor", () => {
   });
 });
 
+describe("when the description editor cannot be loaded", () => {
+  it("the task editor shows the text read-only and saves the rest; quick add says so", async () => {
+    const { page, host } = await openInbox({ tasks: [{ ...TASK, description: "keep **this**" }] });
+    await page.route(/DescriptionEditor-[^/]*\.js$/, (route) => route.abort());
+    await page.locator("li.task").first().click();
+    await page.keyboard.press("e");
+    await dialog(page)
+      .getByText(
+        "The description editor could not be loaded, so the description is read-only here. Its text is left unchanged.",
+      )
+      .waitFor();
+    expect(await dialog(page).locator(".te-desc-plain").textContent()).toBe("keep **this**");
+    const insert = dialog(page).getByRole("button", { name: "Insert page link" });
+    expect(await insert.isDisabled()).toBe(true);
+    expect(await insert.getAttribute("title")).toBe(
+      "The editor could not load, so the description is read-only",
+    );
+    await dialog(page).getByRole("textbox", { name: "Title" }).fill("Plan again");
+    await saveAndWait(page);
+    await expect
+      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "title").pop())
+      .toMatchObject({ value_json: '"Plan again"' });
+    expect((await storedChanges(host)).filter((c) => c.field === "description")).toHaveLength(1);
+
+    await page.getByRole("button", { name: "Add description" }).click();
+    await page
+      .getByText(
+        "The description editor could not be loaded. The task is added without a description.",
+      )
+      .waitFor();
+  });
+});
+
 describe("deleting", () => {
   it("Delete removes the task at once and closes the dialog", async () => {
     const { page, host } = await openInbox({
