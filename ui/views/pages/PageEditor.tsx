@@ -16,8 +16,8 @@ import {
   useCreateBlockNote,
   type LinkToolbarProps,
 } from "@blocknote/react";
-import { useEffect, useRef, useSyncExternalStore } from "react";
-import { useTodoState } from "../../app/todoHooks";
+import { memo, useEffect, useRef, useSyncExternalStore } from "react";
+import { useTodoStoreInstance } from "../../app/todoHooks";
 import { writePageDocument, type PageBlock } from "../../domain/pageDocument";
 import { isPageDead } from "../../domain/pageHierarchy";
 import { ArrowRightIcon } from "../controls/icons";
@@ -40,12 +40,13 @@ export interface PageEditorProps {
   focusRequest: number;
 }
 
-export default function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
-  const state = useTodoState((fields) => fields.state);
-  const stateRef = useRef(state);
-  useEffect(() => {
-    stateRef.current = state;
-  });
+// Drawn again only when its own inputs change: a store update (every save) must not
+// re-render a long document.
+export default memo(PageEditor);
+
+function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
+  // Read when a page address is pasted, not subscribed to.
+  const store = useTodoStoreInstance("PageEditor");
   const theme = useEditorTheme();
   const mode = useSyncExternalStore(session.subscribe, () => session.mode);
   const applying = useRef(false);
@@ -63,7 +64,7 @@ export default function PageEditor({ session, blocks, focusRequest }: PageEditor
       if (!editor.isEditable || pageId === null) return defaultPasteHandler();
       if (editor.getSelectedText() !== "") editor.createLink(text);
       else {
-        const now = stateRef.current;
+        const now = store.getSnapshot().state;
         const page = now.pages.get(pageId);
         const title = page && !isPageDead(now, pageId) ? page.title.trim() || "Untitled" : text;
         editor.insertInlineContent([{ type: "link", href: text, content: title }]);

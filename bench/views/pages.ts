@@ -1,0 +1,178 @@
+// A page of 2,000 blocks (50 of them code in 5 languages) in Debian's chromium,
+// against a page of 20 blocks: opening it once the editor chunk is loaded,
+// typing into it, saving it, and the memory it holds. Opens alternate between
+// the two pages. Figures only; nothing here passes or fails.
+// Run: npx tsx bench/views/pages.ts
+
+import type { Page } from "playwright-core";
+import { openApp } from "../../tests/support/browser";
+import { buildBrowserUi } from "../../tests/support/buildBrowserUi";
+
+const RUNS = 5;
+const TYPED = "more notes";
+const LANGUAGES = ["typescript", "python", "rust", "sql", "bash"];
+const AT = "2025-01-01T00:00:00.000Z";
+
+const text = (value: string) => [{ type: "text", text: value }];
+
+/** `count` blocks, every 40th a code block in one of five languages. */
+function documentOf(count: number): string {
+  const blocks = Array.from({ length: count }, (_, i) => {
+    const id = `b${i}`;
+    if (i % 40 === 39) {
+      const language = LANGUAGES[((i / 40) % LANGUAGES.length) | 0];
+      return {
+        id,
+        type: "codeBlock",
+        props: { language },
+        content: text(`// block ${i}\nconst value = compute(${i}, "text");\nreturn value + 1;`),
+      };
+    }
+    if (i % 20 === 0)
+      return { id, type: "heading", props: { level: 2 }, content: text(`Part ${i}`) };
+    if (i % 3 === 1) return { id, type: "bulletListItem", content: text(`Item ${i} of the list`) };
+    return {
+      id,
+      type: "paragraph",
+      content: text(`Paragraph ${i} with a few words of plain text.`),
+    };
+  });
+  return JSON.stringify({ v: 1, blocks });
+}
+
+const PAGES = [
+  { id: "big", title: "Big", projectId: null, createdAt: AT, order: 1, content: documentOf(2000) },
+  {
+    id: "small",
+    title: "Small",
+    projectId: null,
+    createdAt: AT,
+    order: 2,
+    content: documentOf(20),
+  },
+];
+
+const NEXT_FRAME = "new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)))";
+
+/** From the click on the page's row to its editor painted with every block. */
+async function open(page: Page, title: string, blocks: number): Promise<number> {
+  await page.getByRole("button", { name: "Inbox" }).click();
+  await page.locator(".page-view").waitFor({ state: "detached" });
+  return page.evaluate(`(async () => {
+    const row = [...document.querySelectorAll(".sidebar li.page-row")]
+      .find((li) => li.querySelector(".nav-label")?.textContent === ${JSON.stringify(title)});
+    const start = performance.now();
+    const shown = new Promise((done) => {
+      const check = () => document.querySelectorAll(".page-view .bn-block-content").length >= ${blocks};
+      const observer = new MutationObserver(() => { if (check()) { observer.disconnect(); done(); } });
+      observer.observe(document.body, { childList: true, subtree: true });
+    });
+    row.querySelector(".page-main").click();
+    await shown;
+    await ${NEXT_FRAME};
+    return performance.now() - start;
+  })()`);
+}
+
+async function typing(page: Page): Promise<number[]> {
+  await page.locator(".page-view .bn-block-content").last().click();
+  await page.keyboard.press("Control+End");
+  await page.evaluate(`(() => {
+    window.__keyFrames = [];
+    document.activeElement.addEventListener("keydown", (event) => {
+      const start = event.timeStamp;
+      requestAnimationFrame(() => setTimeout(() => window.__keyFrames.push(performance.now() - start), 0));
+    });
+  })()`);
+  for (const key of TYPED) {
+    await page.keyboard.press(key === " " ? "Space" : key);
+    await page.evaluate(NEXT_FRAME);
+  }
+  return (await page.evaluate("window.__keyFrames")) as number[];
+}
+
+/** From a flush (the window losing focus) to "Saved" shown: serialise, write, reload, draw. */
+async function save(page: Page): Promise<number> {
+  await page.keyboard.press("x");
+  return page.evaluate(`(async () => {
+    const status = document.querySelector(".page-save-status");
+    const start = performance.now();
+    const saved = new Promise((done) => {
+      const observer = new MutationObserver(() => {
+        if (status.textContent === "Saved") { observer.disconnect(); done(); }
+      });
+      observer.observe(status, { childList: true, characterData: true, subtree: true });
+    });
+    window.dispatchEvent(new Event("blur"));
+    await saved;
+    return performance.now() - start;
+  })()`);
+}
+
+/** The page's JavaScript heap after a full collection, in MiB. */
+async function heapMiB(page: Page): Promise<number> {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("HeapProfiler.collectGarbage");
+  await cdp.send("Performance.enable");
+  const { metrics } = await cdp.send("Performance.getMetrics");
+  await cdp.detach();
+  return (metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0) / 2 ** 20;
+}
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function summary(values: number[]) {
+  const round = (n: number) => Math.round(n * 10) / 10;
+  return {
+    median: round(median(values)),
+    min: round(Math.min(...values)),
+    max: round(Math.max(...values)),
+  };
+}
+
+buildBrowserUi();
+const opened = { big: [] as number[], small: [] as number[] };
+const keys = { big: [] as number[], small: [] as number[] };
+const saves = { big: [] as number[], small: [] as number[] };
+const memory: number[] = [];
+for (let run = 0; run < RUNS; run++) {
+  const app = await openApp({ width: 1200, height: 800, seed: { pages: PAGES } });
+  try {
+    const { page } = app;
+    // The editor chunk and the grammars are fetched once, outside the figures.
+    await open(page, "Small", 20);
+    await open(page, "Big", 2000);
+    await page.getByRole("button", { name: "Inbox" }).click();
+    await page.locator(".page-view").waitFor({ state: "detached" });
+    const before = await heapMiB(page);
+    for (const [title, blocks, key] of [
+      ["Big", 2000, "big"],
+      ["Small", 20, "small"],
+    ] as const) {
+      opened[key].push(await open(page, title, blocks));
+      if (key === "big") memory.push((await heapMiB(page)) - before);
+      keys[key].push(...(await typing(page)));
+      saves[key].push(await save(page));
+    }
+  } finally {
+    await app.close();
+  }
+}
+
+const ratio = (a: number[], b: number[]) => Math.round((median(a) / median(b)) * 100) / 100;
+console.log(`${RUNS} fresh pages, editor chunk loaded (ms):`);
+console.log("  open 2,000 blocks:           ", summary(opened.big));
+console.log("  open 20 blocks (reference):  ", summary(opened.small));
+console.log("  ratio of medians:            ", ratio(opened.big, opened.small));
+console.log("Typing, keydown to next frame (ms):");
+console.log("  2,000 blocks:                ", summary(keys.big));
+console.log("  20 blocks (reference):       ", summary(keys.small));
+console.log("  ratio of medians:            ", ratio(keys.big, keys.small));
+console.log('Flush to "Saved" shown (ms):');
+console.log("  2,000 blocks:                ", summary(saves.big));
+console.log("  20 blocks (reference):       ", summary(saves.small));
+console.log("  ratio of medians:            ", ratio(saves.big, saves.small));
+console.log("JS heap with the 2,000-block page open, above the Inbox (MiB):", summary(memory));
