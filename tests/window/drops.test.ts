@@ -45,7 +45,7 @@ const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 /** Drags `uri` from a window at the bottom left onto the middle of the app's task list. */
 async function drop(uri: string): Promise<void> {
-  const source = spawn(dragSource, ["40", "760", uri], { stdio: ["ignore", "pipe", "inherit"] });
+  const source = spawn(dragSource, ["40", "720", uri], { stdio: ["ignore", "pipe", "inherit"] });
   try {
     await new Promise<void>((done, fail) => {
       source.stdout?.once("data", () => done());
@@ -53,10 +53,10 @@ async function drop(uri: string): Promise<void> {
     });
     await pause(500);
     const xdotool = (...args: string[]) => execFileSync("xdotool", args);
-    xdotool("mousemove", "100", "790");
+    xdotool("mousemove", "100", "750");
     xdotool("mousedown", "1");
     for (let step = 1; step <= 12; step++) {
-      xdotool("mousemove", String(100 + step * 40), String(790 - step * 40));
+      xdotool("mousemove", String(100 + step * 40), String(750 - step * 40));
       await pause(40);
     }
     await pause(300);
