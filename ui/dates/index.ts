@@ -1,4 +1,4 @@
-export { parseDuePhrase, parseQuickAdd, parseRecurrencePhrase } from "./quickAdd";
+export { parseDuePhrase, parseQuickAdd, parseRecurrencePhrase, readQuickAdd } from "./quickAdd";
 export {
   applyDueOverride,
   dueDuration,

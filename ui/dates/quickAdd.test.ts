@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { isRealDate, splitDateKey } from "./days";
-import { parseDuePhrase, parseQuickAdd, parseRecurrencePhrase } from "./quickAdd";
+import { parseDuePhrase, parseQuickAdd, parseRecurrencePhrase, readQuickAdd } from "./quickAdd";
 import { testRandom } from "./testRandom";
 import { isValidTime } from "./time";
 import type { DueValue, RecurrenceRule, TimeText } from "./types";
@@ -87,7 +87,7 @@ describe("parseQuickAdd: worked examples", () => {
     ["x feb 29", "x feb 29", null, 4, null],
     ["x thursday jan 20", "x thursday", due("2025-01-20"), 4, null],
     ["x jan 5th 2026-03-03", "x jan 5th", due("2026-03-03"), 4, null],
-    ["x next monday", "x next", due("2025-01-20"), 4, null],
+    ["x next monday", "x", due("2025-01-20"), 4, null],
     ["x wed", "x", due("2025-01-22"), 4, null],
     [
       "x every monday every friday",
@@ -430,6 +430,107 @@ describe("parseQuickAdd on generated lines", () => {
         if (parsed.endTime !== undefined)
           expect(parsed.endTime > (parsed.time ?? ""), line).toBe(true);
       }
+    }
+  });
+});
+
+describe("parseQuickAdd: the phrases people type", () => {
+  const monthly = (dayOfMonth: number) => rule("month", 1, { dayOfMonth });
+  it.each<[string, string, DueValue | null]>([
+    ["x in 3 days", "x", due("2025-01-18")],
+    ["x in 2 weeks", "x", due("2025-01-29")],
+    ["x in 1 month", "x", due("2025-02-15")],
+    ["x IN 1 DAY 5pm", "x", due("2025-01-16", "17:00")],
+    ["x in 12 months", "x", due("2026-01-15")],
+    ["x within 3 days", "x within 3 days", null],
+    ["x in 0 days", "x in 0 days", null],
+    ["x in 3 dayss", "x in 3 dayss", null],
+    ["x in3 days", "x in3 days", null],
+    ["x in 99999999 days", "x in 99999999 days", null],
+    ["x next monday", "x", due("2025-01-20")],
+    ["x next wednesday", "x", due("2025-01-22")],
+    ["x next sunday", "x", due("2025-01-19")],
+    ["x Next  Fri", "x", due("2025-01-17")],
+    ["x next mondays", "x next mondays", null],
+    ["x next week", "x", due("2025-01-20")],
+    ["x this friday", "x", due("2025-01-17")],
+    ["x this fridays", "x this fridays", null],
+    ["x this week", "x this week", null],
+    ["x noon", "x", due("2025-01-15", "12:00")],
+    ["x at noon tomorrow", "x", due("2025-01-16", "12:00")],
+    ["x afternoon", "x afternoon", null],
+    ["x #noon", "x #noon", null],
+    ["x noons", "x noons", null],
+    ["x noon 5pm", "x 5pm", due("2025-01-15", "12:00")],
+    ["x at 5", "x at 5", null],
+    ["x on the 1st", "x", due("2025-02-01")],
+    ["x on the 15th", "x", due("2025-01-15")],
+    ["x on the 14th", "x", due("2025-02-14")],
+    ["x On The 31st", "x", due("2025-01-31")],
+    ["x on the 22th", "x", due("2025-01-22")],
+    ["x on the 32nd", "x on the 32nd", null],
+    ["x on the 0th", "x on the 0th", null],
+    ["x on the 1", "x on the 1", null],
+    ["x upon the 1st", "x upon the 1st", null],
+    ["x friday on the 5th", "x friday", due("2025-02-05")],
+    ["x on the 1st jan 5", "x on the 1st", due("2026-01-05")],
+    ["pay rent on the 1st every month", "pay rent", due("2025-02-01", null, undefined, monthly(1))],
+    ["every month on the 20th x", "x", due("2025-01-20", null, undefined, monthly(20))],
+  ])("%j gives title %j", (typed, title, expectedDue) => {
+    expect(titleAndDue(typed)).toStrictEqual([title, expectedDue]);
+  });
+
+  it.each<[Date, string, string]>([
+    [new Date(2025, 0, 31, 9), "in 1 month", "2025-02-28"],
+    [new Date(2024, 0, 31, 9), "in 1 month", "2024-02-29"],
+    [new Date(2025, 11, 20, 9), "in 2 weeks", "2026-01-03"],
+    [new Date(2025, 1, 10, 9), "on the 31st", "2025-03-31"],
+    [new Date(2025, 1, 10, 9), "on the 29th", "2025-03-29"],
+    [new Date(2024, 1, 10, 9), "on the 29th", "2024-02-29"],
+    [new Date(2025, 11, 20, 9), "on the 2nd", "2026-01-02"],
+    [new Date(2025, 2, 9, 23, 30), "in 1 day", "2025-03-10"],
+    [new Date(2025, 9, 26, 0, 30), "in 1 week", "2025-11-02"],
+    [new Date(2025, 0, 20, 9), "next monday", "2025-01-27"],
+    [new Date(2025, 0, 19, 9), "this sunday", "2025-01-26"],
+  ])("typed on %s, %j falls on %s", (now, typed, date) => {
+    expect(titleAndDue(`x ${typed}`, now)).toStrictEqual(["x", due(date)]);
+  });
+});
+
+describe("readQuickAdd", () => {
+  it("gives the place of every phrase it took", () => {
+    const line = "buy milk tomorrow 5pm #Home p1 every week";
+    const { result, spans } = readQuickAdd(line, NOW, PROJECTS);
+    expect(result).toStrictEqual(parseQuickAdd(line, NOW, PROJECTS));
+    expect(spans.map(({ kind, start, end }) => [kind, line.slice(start, end)])).toEqual([
+      ["date", "tomorrow"],
+      ["time", "5pm"],
+      ["project", "#Home"],
+      ["priority", "p1"],
+      ["recurrence", "every week"],
+    ]);
+  });
+
+  it("takes nothing from a line without phrases", () => {
+    expect(readQuickAdd("x at 5 #nope p0", NOW, PROJECTS).spans).toEqual([]);
+  });
+
+  it("leaves the title when the spans are blanked out, on generated lines", () => {
+    const words = ["every", "2", "days", "next", "monday", "noon", "on", "the", "1st", "in"];
+    const extra = ["3", "weeks", "this", "fri", "5pm", "9-10am", "#work", "p2", "x", "jan"];
+    const random = testRandom(20250116);
+    for (let run = 0; run < 2000; run++) {
+      let line = "";
+      for (let count = random.int(0, 9); count > 0; count--) {
+        line += random.pick([...words, ...extra]) + random.pick([" ", "  ", ""]);
+      }
+      const { result, spans } = readQuickAdd(line, NOW, PROJECTS);
+      // A phrase may close over one taken before it ("jan p2 2"), so spans can nest.
+      let blanked = line;
+      for (const { start, end } of spans) {
+        blanked = blanked.slice(0, start) + " ".repeat(end - start) + blanked.slice(end);
+      }
+      expect(blanked.trim().replace(/\s+/g, " "), line).toBe(result.title);
     }
   });
 });

@@ -1,10 +1,12 @@
 // Reads a typed task line: project tag, priority, date, time or range, recurrence. Pure and
-// total: whatever isn't recognised stays in the title.
+// total: whatever isn't recognised stays in the title. Taken phrases are blanked out rather than
+// cut, so every phrase keeps its place in the typed line for the live preview.
 
 import {
   calendarDateOfDay,
   dateKeyOfDay,
   dayNumberOf,
+  daysInMonth,
   firstWeekdayAfter,
   isRealDate,
   localDayNumber,
@@ -18,7 +20,7 @@ import {
   PHRASE_END,
   PHRASE_START,
   WEEKDAY_WORD,
-  cutOut,
+  blankOut,
   findFirst,
   tidy,
   type Found,
@@ -27,7 +29,9 @@ import { minutesToTime } from "./time";
 import type {
   DuePhraseResult,
   DueValue,
+  PhraseSpan,
   Priority,
+  QuickAddReading,
   QuickAddResult,
   RecurrencePhraseResult,
   RecurrenceRule,
@@ -49,10 +53,17 @@ const MONTH_AND_DAY = new RegExp(
   `${PHRASE_START}(${MONTH_WORD})\\s+(\\d{1,2})(?:st|nd|rd|th)?${PHRASE_END}`,
   "gi",
 );
-const RELATIVE_DAY = new RegExp(
-  `${PHRASE_START}(?:(today)|(tomorrow)|(next\\s+week)|(${WEEKDAY_WORD}))${PHRASE_END}`,
+const DAY_OF_MONTH = new RegExp(
+  `${PHRASE_START}on\\s+the\\s+(\\d{1,2})(?:st|nd|rd|th)${PHRASE_END}`,
   "gi",
 );
+// "next" and "this" before a weekday name mean the weekday alone.
+const RELATIVE_DAY = new RegExp(
+  `${PHRASE_START}(?:(today)|(tomorrow)|(next\\s+week)|(?:(?:next|this)\\s+)?(${WEEKDAY_WORD})|in\\s+(\\d+)\\s+(day|week|month)s?)${PHRASE_END}`,
+  "gi",
+);
+/** Day numbers beyond this would need a five-digit year in a date key. */
+const LAST_DAY = dayNumberOf({ year: 9999, month: 12, day: 31 });
 
 const CLOCK = "(\\d{1,2})(?::(\\d{2}))?(?:\\s?(am|pm))?";
 const TIME_RANGE = new RegExp(
@@ -60,27 +71,53 @@ const TIME_RANGE = new RegExp(
   "gi",
 );
 const SINGLE_TIME = new RegExp(
-  `${PHRASE_START}(?:at\\s+)?(?:(\\d{1,2})(?::(\\d{2}))?\\s?(am|pm)|(\\d{1,2}):(\\d{2}))${PHRASE_END}`,
+  `${PHRASE_START}(?:at\\s+)?(?:(\\d{1,2})(?::(\\d{2}))?\\s?(am|pm)|(\\d{1,2}):(\\d{2})|(noon))${PHRASE_END}`,
   "gi",
 );
 
 const MONDAY = 1;
+const NOON = 12 * 60;
 
 export function parseQuickAdd(
   text: string,
   now: Date,
   projects: readonly TaggableProject[],
 ): QuickAddResult {
+  return readQuickAdd(text, now, projects).result;
+}
+
+/** `parseQuickAdd` with the place of every phrase it took, for highlighting what was read. */
+export function readQuickAdd(
+  text: string,
+  now: Date,
+  projects: readonly TaggableProject[],
+): QuickAddReading {
   let rest = text;
+  const spans: PhraseSpan[] = [];
 
   const tag = findProjectTag(rest, projects);
-  if (tag) rest = cutOut(rest, tag);
+  if (tag) {
+    rest = blankOut(rest, tag);
+    spans.push({ kind: "project", start: tag.start, end: tag.end });
+  }
 
   const priority = findFirst(rest, PRIORITY, (match) => Number(match[1]) as Priority);
-  if (priority) rest = cutOut(rest, priority);
+  if (priority) {
+    rest = blankOut(rest, priority);
+    spans.push({ kind: "priority", start: priority.start, end: priority.end });
+  }
 
-  const { due, rest: title } = parseDuePhrase(rest, now);
-  return { title, due, priority: priority?.value ?? 4, projectId: tag?.value ?? null };
+  const reading = readDue(rest, now, spans);
+  spans.sort((a, b) => a.start - b.start);
+  return {
+    result: {
+      title: tidy(reading.rest),
+      due: reading.due,
+      priority: priority?.value ?? 4,
+      projectId: tag?.value ?? null,
+    },
+    spans,
+  };
 }
 
 function findProjectTag(text: string, projects: readonly TaggableProject[]): Found<string> | null {
@@ -94,24 +131,39 @@ function findProjectTag(text: string, projects: readonly TaggableProject[]): Fou
 }
 
 export function parseDuePhrase(text: string, now: Date): DuePhraseResult {
+  const { due, rest } = readDue(text, now, []);
+  return { due, rest: tidy(rest) };
+}
+
+/** Reads the due phrases, adding their places to `spans`; `rest` is left untidied. */
+function readDue(text: string, now: Date, spans: PhraseSpan[]): DuePhraseResult {
   let rest = text;
   const today = localDayNumber(now);
 
-  const repeat = parseRecurrencePhrase(rest);
-  if (repeat) rest = repeat.rest;
+  const repeat = findFirst(rest, RECURRENCE, readRecurrence);
+  if (repeat) {
+    rest = blankOut(rest, repeat);
+    spans.push({ kind: "recurrence", start: repeat.start, end: repeat.end });
+  }
 
   const date = findDate(rest, today);
-  if (date) rest = cutOut(rest, date);
+  if (date) {
+    rest = blankOut(rest, date);
+    spans.push({ kind: "date", start: date.start, end: date.end });
+  }
 
   let clock: Found<ClockSpan> | null = findFirst(rest, TIME_RANGE, readRange);
   clock ??= findFirst(rest, SINGLE_TIME, readSingleTime);
-  if (clock) rest = cutOut(rest, clock);
+  if (clock) {
+    rest = blankOut(rest, clock);
+    spans.push({ kind: "time", start: clock.start, end: clock.end });
+  }
 
-  let recurrence = repeat?.recurrence ?? null;
+  let recurrence = repeat?.value ?? null;
   let day = date?.value ?? null;
   if (day === null && recurrence) day = anchorDay(recurrence, today);
   if (day === null && clock) day = today;
-  if (day === null) return { due: null, rest: tidy(rest) };
+  if (day === null) return { due: null, rest };
 
   // A monthly rule keeps the day it was started on, so 31 January later lands on month ends.
   if (recurrence?.unit === "month" && recurrence.dayOfMonth === undefined) {
@@ -124,12 +176,12 @@ export function parseDuePhrase(text: string, now: Date): DuePhraseResult {
     endTime === undefined
       ? { date: dateKey, time, recurrence }
       : { date: dateKey, time, endTime, recurrence };
-  return { due, rest: tidy(rest) };
+  return { due, rest };
 }
 
 export function parseRecurrencePhrase(text: string): RecurrencePhraseResult | null {
   const found = findFirst(text, RECURRENCE, readRecurrence);
-  return found && { recurrence: found.value, rest: tidy(cutOut(text, found)) };
+  return found && { recurrence: found.value, rest: tidy(blankOut(text, found)) };
 }
 
 function readRecurrence(match: RegExpExecArray): RecurrenceRule | null {
@@ -160,6 +212,7 @@ function findDate(text: string, today: number): Found<number> | null {
   return (
     findFirst(text, ISO_DATE, readIsoDate) ??
     findFirst(text, MONTH_AND_DAY, (match) => readMonthAndDay(match, today)) ??
+    findFirst(text, DAY_OF_MONTH, (match) => readDayOfMonth(match, today)) ??
     findFirst(text, RELATIVE_DAY, (match) => readRelativeDay(match, today))
   );
 }
@@ -179,11 +232,40 @@ function readMonthAndDay(match: RegExpExecArray, today: number): number | null {
   return isRealDate(date) ? dayNumberOf(date) : null;
 }
 
-function readRelativeDay(match: RegExpExecArray, today: number): number {
-  const [, todayWord, tomorrowWord, nextWeek, weekdayName] = match;
+/** The first day from today on that has this day of the month. */
+function readDayOfMonth(match: RegExpExecArray, today: number): number | null {
+  const day = Number(match[1]);
+  if (day < 1 || day > 31) return null;
+  const { year, month } = calendarDateOfDay(today);
+  // Every day of the month up to the 31st comes round within three months.
+  for (let months = 0; months < 3; months++) {
+    const target = monthDayClamped(year, month, months, 1);
+    if (day > daysInMonth(target.year, target.month)) continue;
+    const candidate = dayNumberOf({ ...target, day });
+    if (candidate >= today) return candidate;
+  }
+  return null;
+}
+
+function readRelativeDay(match: RegExpExecArray, today: number): number | null {
+  const [, todayWord, tomorrowWord, nextWeek, weekdayName, count, unit] = match;
   if (todayWord !== undefined) return today;
   if (tomorrowWord !== undefined) return today + 1;
+  if (count !== undefined) return daysLater(today, Number(count), unit.toLowerCase());
   return firstWeekdayAfter(today, [nextWeek !== undefined ? MONDAY : weekdayOfName(weekdayName)]);
+}
+
+/** "in N days", "in N weeks", "in N months"; a month on keeps the day, clamped to its end. */
+function daysLater(today: number, count: number, unit: string): number | null {
+  if (count < 1 || !Number.isSafeInteger(count) || count > LAST_DAY) return null;
+  let day: number;
+  if (unit === "month") {
+    const { year, month, day: dayOfMonth } = calendarDateOfDay(today);
+    day = dayNumberOf(monthDayClamped(year, month, count, dayOfMonth));
+  } else {
+    day = today + count * (unit === "week" ? 7 : 1);
+  }
+  return day <= LAST_DAY ? day : null;
 }
 
 /** The first day of a recurrence typed without a date. */
@@ -232,7 +314,8 @@ function readRange(match: RegExpExecArray): ClockSpan | null {
 }
 
 function readSingleTime(match: RegExpExecArray): ClockSpan | null {
-  const [, hour12, minutes12, meridiem, hour24, minutes24] = match;
+  const [, hour12, minutes12, meridiem, hour24, minutes24, noon] = match;
+  if (noon !== undefined) return { time: minutesToTime(NOON) };
   const minutes =
     meridiem !== undefined
       ? clockMinutes(hour12, minutes12, meridiem)

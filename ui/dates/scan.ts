@@ -35,9 +35,12 @@ export function findFirst<T>(
   return null;
 }
 
-/** Cuts a found phrase out, leaving one space in its place. */
-export function cutOut(text: string, found: Found<unknown>): string {
-  return `${text.slice(0, found.start)} ${text.slice(found.end)}`;
+/**
+ * Blanks a found phrase out with as many spaces, so later finds keep their places in the typed
+ * line. A phrase never touches a digit or a letter, so the extra spaces change no later match.
+ */
+export function blankOut(text: string, found: Found<unknown>): string {
+  return text.slice(0, found.start) + " ".repeat(found.end - found.start) + text.slice(found.end);
 }
 
 /** Collapses every run of white space to one space and trims the ends. */

@@ -43,6 +43,23 @@ export interface QuickAddResult {
   projectId: string | null;
 }
 
+/** Which kind of phrase a stretch of the typed line was read as. */
+export type PhraseKind = "project" | "priority" | "date" | "time" | "recurrence";
+
+/** A phrase taken from the typed line, by its place in that line. */
+export interface PhraseSpan {
+  kind: PhraseKind;
+  start: number;
+  end: number;
+}
+
+/** The quick-add result with the places of the phrases it was read from. */
+export interface QuickAddReading {
+  result: QuickAddResult;
+  /** In the order of the line. */
+  spans: PhraseSpan[];
+}
+
 export interface DuePhraseResult {
   due: DueValue | null;
   rest: string;
