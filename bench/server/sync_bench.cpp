@@ -54,17 +54,29 @@ bool ingest_and_pull(RunningServer& server) {
                 kIngestChanges / kBatch, kBatch, ingest, kIngestChanges / ingest);
 
     std::string fresh = server.token("bulk");
-    start = Clock::now();
-    HttpReply pulled =
-        HttpConnection(server.port()).sync(fresh, sync_body(std::nullopt, json::array()));
-    double pull = seconds_since(start);
-    std::size_t count = pulled.status == 200 ? pulled.json()["changes"].size() : 0;
+    HttpConnection puller(server.port());
+    std::optional<std::int64_t> at;
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    int pages = 0;
+    double pull = 0;  // waiting for answers, not reading them
+    for (bool more = true; more && pages < 1000; ++pages) {
+        start = Clock::now();
+        HttpReply page = puller.sync(fresh, sync_body(at, json::array()));
+        pull += seconds_since(start);
+        if (page.status != 200) break;
+        json answer = page.json();
+        count += answer["changes"].size();
+        bytes += page.body.size();
+        at = answer["cursor"].get<std::int64_t>();
+        more = answer.value("more", false);
+    }
     if (count != kIngestChanges) {
         std::fprintf(stderr, "pull returned %zu changes\n", count);
         return false;
     }
-    std::printf("pull:   %zu changes (%.1f MB) in one streamed answer: %.3f s, %.0f changes/s\n",
-                count, pulled.body.size() / 1e6, pull, count / pull);
+    std::printf("pull:   %zu changes (%.1f MB) in %d pages: %.3f s, %.0f changes/s\n", count,
+                bytes / 1e6, pages, pull, count / pull);
     return true;
 }
 

@@ -33,10 +33,16 @@ missing; SQLite, write-ahead logging).
                          "invalid_change" (default 4MiB)
   --max-header SIZE      largest request line and headers together (default 16KiB)
   --clock-margin SECONDS how far a change's stamp may lie ahead of this server's clock
-                         before it is refused with "invalid_change" (default 86400)
-  --timeout SECONDS      limit for each wait on a client: a request's headers, its body,
-                         each write of an answer, and idle keep-alive (default 60)
-  --max-connections N    open connections at most; more are closed at once (default 512)
+                         before it is refused with "clock_ahead" (default 86400)
+  --timeout SECONDS      limit for each wait on a client: idle keep-alive, a request's
+                         body, each write of an answer (default 60)
+  --head-timeout SECONDS limit for a request's line and headers, from their first byte to
+                         their last (default 10)
+  --max-connections N    open connections at most (default 1024); when full, the waiting
+                         connection that has sent the least is closed to make room
+  --max-per-address N    open connections from one non-loopback address (default 128)
+  --cache SIZE           memory for the database's caches, all connections together
+                         (default 64MiB)
   --threads N            worker threads (default: one per core, at least 2)
   --log-requests         one line per request on stderr: method, path, status, duration
                          (server errors are always logged; tokens and headers never are)
@@ -142,9 +148,20 @@ std::optional<UsageError> read_serve_option(std::string_view name, std::string_v
     } else if (name == "--timeout") {
         if (auto e = read_bounded(name, parse_number(value), {1, 3600}, number)) return e;
         server.limits.timeout = std::chrono::seconds(number);
+    } else if (name == "--head-timeout") {
+        if (auto e = read_bounded(name, parse_number(value), {1, 3600}, number)) return e;
+        server.limits.head_timeout = std::chrono::seconds(number);
     } else if (name == "--max-connections") {
         if (auto e = read_bounded(name, parse_number(value), {1, 100000}, number)) return e;
-        server.max_connections = number;
+        server.connections.total = number;
+    } else if (name == "--max-per-address") {
+        if (auto e = read_bounded(name, parse_number(value), {1, 100000}, number)) return e;
+        server.connections.per_address = number;
+    } else if (name == "--cache") {
+        if (auto e = read_bounded(name, parse_size(value), {1024 * 1024, kMaxBody}, number)) {
+            return e;
+        }
+        command.cache_bytes = number;
     } else if (name == "--threads") {
         if (auto e = read_bounded(name, parse_number(value), {1, 1024}, number)) return e;
         server.threads = static_cast<unsigned>(number);

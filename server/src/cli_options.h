@@ -1,3 +1,4 @@
+// The command line: which command to run, with its options checked.
 #pragma once
 
 #include <span>
@@ -13,6 +14,7 @@ struct HelpCommand {};
 struct ServeCommand {
     std::string db_path;
     ServerOptions server;
+    std::size_t cache_bytes = 64 * 1024 * 1024;
 };
 struct TokenCreateCommand {
     std::string db_path;

@@ -73,7 +73,9 @@ net::ssl::context make_tls_context(const TlsFiles& files) {
 
 HttpServer::HttpServer(Storage& storage, ServerOptions options, Clock clock)
     : options_(std::move(options)),
-      exchange_(storage, options_.rules, options_.pages, std::move(clock)) {}
+      exchange_(storage, options_.rules, options_.pages, options_.limits.max_body_bytes,
+                std::move(clock)),
+      connections_(options_.connections) {}
 
 HttpServer::~HttpServer() { stop(); }
 
@@ -118,13 +120,18 @@ std::uint16_t HttpServer::start() {
                 co_await pause.async_wait(net::redirect_error(net::use_awaitable, ec));
                 continue;
             }
-            if (connections_.load() >= options_.max_connections) continue;  // closes it
-            socket.set_option(tcp::no_delay(true), ec);
-            ++connections_;
             auto executor = socket.get_executor();
-            beast::tcp_stream stream{std::move(socket)};
-            auto done = [this](std::exception_ptr failure) {
-                --connections_;
+            auto closer = std::make_shared<Closer>(executor);
+            std::string address = socket.remote_endpoint(ec).address().to_string();
+            if (ec) continue;
+            auto tracked = connections_.admit(address, socket.native_handle(),
+                                              [closer] { closer->close(closer); });
+            if (!tracked) continue;  // every connection in the way is busy: this one closes
+            socket.set_option(tcp::no_delay(true), ec);
+            ++open_;
+            auto done = [this, tracked](std::exception_ptr failure) {
+                connections_.leave(tracked);
+                --open_;
                 if (!failure) return;
                 try {
                     std::rethrow_exception(failure);
@@ -132,10 +139,12 @@ std::uint16_t HttpServer::start() {
                     log_failure(e.what());
                 }
             };
+            Connection connection{beast::tcp_stream{std::move(socket)}, tracked, closer};
             if (io_->tls) {
-                net::co_spawn(executor, serve_tls(std::move(stream), *io_->tls, *context_), done);
+                net::co_spawn(executor, serve_tls(std::move(connection), *io_->tls, *context_),
+                              done);
             } else {
-                net::co_spawn(executor, serve_plain(std::move(stream), *context_), done);
+                net::co_spawn(executor, serve_plain(std::move(connection), *context_), done);
             }
         }
     };
@@ -153,7 +162,7 @@ void HttpServer::stop() {
     // are writing (and its log line) before the loops stop under them.
     net::post(*io_->loops.front(), [this] { io_->acceptor->close(); });
     const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
-    while (connections_.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (open_.load() > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     for (auto& loop : io_->loops) loop->stop();

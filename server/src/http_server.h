@@ -1,3 +1,5 @@
+// The listener and its event loops: accepts connections, admits them through the connection
+// table and runs each one's session.
 #pragma once
 
 #include <atomic>
@@ -25,7 +27,7 @@ struct ServerOptions {
     SessionLimits limits;
     ChangeRules rules;
     PageLimits pages;
-    std::size_t max_connections = 512;
+    ConnectionCaps connections;
     unsigned threads = 0;  // 0: one per core, at least two
 };
 
@@ -40,7 +42,8 @@ class HttpServer {
     // Binds and starts serving; returns the bound port. Throws std::runtime_error when the
     // options are refused or the address cannot be bound.
     std::uint16_t start();
-    // Stops accepting and drops open connections; safe to call more than once.
+    // Stops accepting, lets open connections finish the answer they are writing for a moment,
+    // then drops them; safe to call more than once.
     void stop();
 
   private:
@@ -48,7 +51,8 @@ class HttpServer {
 
     ServerOptions options_;
     SyncExchange exchange_;
-    std::atomic<std::size_t> connections_{0};  // counted on every loop's thread
+    ConnectionTable connections_;
+    std::atomic<std::size_t> open_{0};  // sessions still running, including shed ones
     std::optional<SessionContext> context_;
     std::unique_ptr<Io> io_;  // last: its connections use everything above
     std::vector<std::thread> threads_;

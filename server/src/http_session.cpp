@@ -2,18 +2,18 @@
 
 #include <array>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
-#include <cctype>
 #include <limits>
 #include <string>
 
 #include "request_log.h"
-#include "wire_json.h"
 
 namespace tallyfern::sync {
 namespace {
@@ -23,12 +23,18 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using Clock = std::chrono::steady_clock;
 
+// Beast's number for HTTP/1.1, for answers to requests whose own version is unknown.
+constexpr unsigned kHttp11 = 11;
 // Answers up to this size go out with a Content-Length; larger ones are streamed in chunks of
 // about this size.
 constexpr std::size_t kPieceBytes = 64 * 1024;
+// One read from the socket while a request head arrives.
+constexpr std::size_t kReadBytes = 4096;
 // After refusing a request whose body is still coming, keep reading it for a while so that
 // the client sees the answer instead of a reset connection.
 constexpr std::chrono::seconds kDrainTime{5};
+
+using Parser = http::request_parser<http::string_body>;
 
 struct Outcome {
     int status = 0;
@@ -36,26 +42,11 @@ struct Outcome {
     bool body_unread = false;
 };
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-bool is_json_media_type(std::string_view content_type) {
-    return iequals(trim(content_type.substr(0, content_type.find(';'))), "application/json");
-}
+// How reading a request's body ended.
+struct BodyRead {
+    enum { complete, refused, gone } result = complete;
+    Refusal refusal;
+};
 
 template <class Body>
 void set_common_headers(http::response<Body>& res, bool keep_alive) {
@@ -64,34 +55,53 @@ void set_common_headers(http::response<Body>& res, bool keep_alive) {
     res.keep_alive(keep_alive);
 }
 
+RequestHead head_of(const Parser& parser) {
+    const auto& req = parser.get();
+    RequestHead head{req.method_string(), req.target(), req[http::field::authorization],
+                     req[http::field::content_type], std::nullopt};
+    if (parser.content_length()) head.content_length = *parser.content_length();
+    return head;
+}
+
+// Storage failures end here: logged, and answered as a server error without details.
+template <class Result>
+std::variant<Refusal, Result> guarded(const std::function<std::variant<Refusal, Result>()>& work) {
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        log_failure(e.what());
+        return Refusal{500, "internal_error"};
+    }
+}
+
 template <class Stream>
 class Session {
   public:
-    Session(Stream& stream, const SessionContext& context)
+    Session(Stream& stream, TrackedConnection& tracked, const SessionContext& context)
         : stream_(stream),
+          tracked_(tracked),
           exchange_(context.exchange),
           limits_(context.limits),
           workers_(context.storage_workers) {}
 
     net::awaitable<void> run() {
         for (;;) {
-            http::request_parser<http::string_body> parser;
+            Parser parser;
             parser.header_limit(static_cast<std::uint32_t>(limits_.max_header_bytes));
             // Size is checked by hand once the sender is known; see read_body. (Not
             // boost::none: this Beast compares a declared length against it as "too large".)
             parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-            beast::error_code ec;
-            expire();
-            co_await http::async_read_header(stream_, buffer_, parser, redirect(ec));
+            tracked_.set_busy(false);
+            beast::error_code ec = co_await read_head(parser);
+            tracked_.set_busy(true);
             Clock::time_point started = Clock::now();
             if (ec) {
-                bool answered = ec == http::error::header_limit || is_malformed_request(ec);
-                if (ec == http::error::header_limit) {
-                    co_await refuse(11, 431, "header_too_large", false);
-                } else if (answered) {
-                    co_await refuse(11, 400, "bad_request", false);
-                }
-                if (answered) co_await drain();
+                // Closed, reset, timed out or shed: nobody to answer.
+                if (ec != http::error::header_limit && !is_malformed_request(ec)) co_return;
+                Refusal refusal = ec == http::error::header_limit ? Refusal{431, "header_too_large"}
+                                                                  : Refusal{400, "bad_request"};
+                co_await refuse(kHttp11, std::move(refusal), false);
+                co_await drain();
                 co_return;
             }
             Outcome outcome = co_await handle(parser);
@@ -112,13 +122,44 @@ class Session {
         return net::redirect_error(net::use_awaitable, ec);
     }
 
-    // A peer that closed, reset or timed out gets no answer; a broken request does.
+    // A broken request gets an answer; a peer that closed or went silent does not.
     static bool is_malformed_request(const beast::error_code& ec) {
         return ec.category() == http::make_error_code(http::error::end_of_stream).category() &&
                ec != http::error::end_of_stream && ec != http::error::partial_message;
     }
 
-    void expire() { beast::get_lowest_layer(stream_).expires_after(limits_.timeout); }
+    void expire(std::chrono::seconds limit) {
+        beast::get_lowest_layer(stream_).expires_after(limit);
+    }
+
+    // Reads one request head. Waiting for its first byte is keep-alive idling, under the
+    // general timeout; from then on the whole head has head_timeout, however it trickles in.
+    // Every byte counts for the connection table.
+    net::awaitable<beast::error_code> read_head(Parser& parser) {
+        beast::error_code ec;
+        expire(limits_.timeout);
+        bool started = false;
+        for (;;) {
+            if (buffer_.size() > 0) {
+                if (!started) expire(limits_.head_timeout);
+                started = true;
+                buffer_.consume(parser.put(buffer_.data(), ec));
+                if (ec == http::error::need_more) {
+                    ec = {};
+                } else if (ec || parser.is_header_done()) {
+                    co_return ec;
+                }
+            }
+            std::size_t got =
+                co_await stream_.async_read_some(buffer_.prepare(kReadBytes), redirect(ec));
+            buffer_.commit(got);
+            tracked_.received(got);
+            if (ec == net::error::eof || ec == net::ssl::error::stream_truncated) {
+                co_return started ? http::error::partial_message : http::error::end_of_stream;
+            }
+            if (ec) co_return ec;
+        }
+    }
 
     // Runs `work` on a storage worker and resumes here with its result.
     template <class Work>
@@ -129,111 +170,79 @@ class Session {
             net::use_awaitable);
     }
 
-    net::awaitable<Outcome> handle(http::request_parser<http::string_body>& parser) {
-        const auto& req = parser.get();
-        unsigned version = req.version();
+    net::awaitable<Outcome> handle(Parser& parser) {
+        unsigned version = parser.get().version();
         bool body_unread = parser.content_length().value_or(0) > 0 || parser.chunked();
-        std::string_view target = req.target();
-        if (target.substr(0, target.find('?')) != "/sync") {
-            co_return co_await refuse(version, 404, "not_found", body_unread);
+        RequestHead head = head_of(parser);
+        auto admitted = co_await on_workers(
+            [&] { return guarded<AccountId>([&] { return exchange_.admit(head); }); });
+        if (auto* refusal = std::get_if<Refusal>(&admitted)) {
+            co_return co_await refuse(version, *refusal, body_unread);
         }
-        if (req.method() != http::verb::post) {
-            co_return co_await refuse(version, 405, "method_not_allowed", body_unread);
-        }
-        bool storage_failed = false;
-        std::optional<AccountId> account = co_await on_workers([&]() -> std::optional<AccountId> {
-            try {
-                return exchange_.authenticate(req[http::field::authorization]);
-            } catch (const std::exception& e) {
-                log_failure(e.what());
-                storage_failed = true;
-                return std::nullopt;
-            }
-        });
-        if (storage_failed) co_return co_await refuse(version, 500, "internal_error", body_unread);
-        if (!account) co_return co_await refuse(version, 401, "unauthorized", body_unread);
-        if (!is_json_media_type(req[http::field::content_type])) {
-            co_return co_await refuse(version, 415, "unsupported_media_type", body_unread);
-        }
-        if (parser.content_length().value_or(0) > limits_.max_body_bytes) {
-            co_return co_await refuse(version, 413, "payload_too_large", body_unread);
-        }
+        AccountId account = std::get<AccountId>(admitted);
 
-        int refused_status = 0;
-        std::string_view refused_reason;
-        co_await read_body(parser, refused_status, refused_reason);
-        if (refused_status != 0) {
-            if (refused_status < 0) co_return Outcome{400, false, false};  // peer went away
+        BodyRead body = co_await read_body(parser);
+        if (body.result == BodyRead::gone) co_return Outcome{400, false, false};
+        if (body.result == BodyRead::refused) {
             // Chunks over the limit may still be coming.
-            bool more_coming = refused_status == 413;
-            co_return co_await refuse(version, refused_status, refused_reason, more_coming);
+            bool more_coming = body.refusal.status == 413;
+            co_return co_await refuse(version, body.refusal, more_coming);
         }
 
-        bool keep_alive = req.keep_alive();
-        auto result = co_await on_workers([&]() -> std::variant<ExchangeRefusal, PullResponse> {
-            try {
-                return exchange_.run(*account, req.body());
-            } catch (const std::exception& e) {
-                log_failure(e.what());
-                return ExchangeRefusal{500, "internal_error"};
-            }
+        bool keep_alive = parser.get().keep_alive();
+        auto answer = co_await on_workers([&] {
+            return guarded<PullResponse>(
+                [&] { return exchange_.run(account, parser.get().body()); });
         });
-        if (auto* refusal = std::get_if<ExchangeRefusal>(&result)) {
-            co_return co_await refuse(version, refusal->status, refusal->reason, false, keep_alive);
+        if (auto* refusal = std::get_if<Refusal>(&answer)) {
+            co_return co_await refuse(version, *refusal, false, keep_alive);
         }
-        co_return co_await send_pull(version, keep_alive, std::get<PullResponse>(result));
+        co_return co_await send_pull(version, keep_alive, std::get<PullResponse>(answer));
     }
 
-    // Leaves refused_status at 0 on success, sets it to the answer's status when the body is
-    // refused, or to -1 when there is nobody left to answer.
-    net::awaitable<void> read_body(http::request_parser<http::string_body>& parser,
-                                   int& refused_status, std::string_view& refused_reason) {
+    net::awaitable<BodyRead> read_body(Parser& parser) {
         const auto& req = parser.get();
-        if (iequals(req[http::field::expect], "100-continue")) {
+        beast::error_code ec;
+        if (beast::iequals(req[http::field::expect], "100-continue")) {
             http::response<http::empty_body> proceed{http::status::continue_, req.version()};
-            beast::error_code ec;
-            expire();
+            expire(limits_.timeout);
             co_await http::async_write(stream_, proceed, redirect(ec));
-            if (ec) {
-                refused_status = -1;
-                co_return;
-            }
+            if (ec) co_return BodyRead{BodyRead::gone, {}};
         }
         // Applies to chunked bodies as they arrive; a declared length was checked already.
         parser.body_limit(limits_.max_body_bytes);
-        beast::error_code ec;
-        expire();
-        co_await http::async_read(stream_, buffer_, parser, redirect(ec));
-        if (!ec) co_return;
+        expire(limits_.timeout);
+        std::size_t got = co_await http::async_read(stream_, buffer_, parser, redirect(ec));
+        tracked_.received(got);
+        if (!ec) co_return BodyRead{};
         if (ec == http::error::body_limit) {
-            refused_status = 413;
-            refused_reason = "payload_too_large";
-        } else if (is_malformed_request(ec) || ec == http::error::partial_message) {
-            refused_status = 400;
-            refused_reason = "bad_request";
-        } else {
-            refused_status = -1;
+            co_return BodyRead{BodyRead::refused, {413, "payload_too_large"}};
         }
+        if (is_malformed_request(ec) || ec == http::error::partial_message) {
+            co_return BodyRead{BodyRead::refused, {400, "bad_request"}};
+        }
+        co_return BodyRead{BodyRead::gone, {}};
     }
 
-    net::awaitable<Outcome> refuse(unsigned version, int status, std::string_view reason,
-                                   bool body_unread, bool keep_alive = false) {
-        http::response<http::string_body> res{static_cast<http::status>(status), version};
+    // Takes the refusal by value: a coroutine must not hold a reference to a temporary.
+    net::awaitable<Outcome> refuse(unsigned version, Refusal refusal, bool body_unread,
+                                   bool keep_alive = false) {
+        http::response<http::string_body> res{static_cast<http::status>(refusal.status), version};
         set_common_headers(res, keep_alive);
-        if (status == 405) res.set(http::field::allow, "POST");
-        res.body() = reason_body(reason);
+        if (refusal.status == 405) res.set(http::field::allow, "POST");
+        res.body() = refusal.body();
         res.prepare_payload();
         beast::error_code ec;
-        expire();
+        expire(limits_.timeout);
         co_await http::async_write(stream_, res, redirect(ec));
-        co_return Outcome{status, keep_alive && !ec, body_unread && !ec};
+        co_return Outcome{refusal.status, keep_alive && !ec, body_unread && !ec};
     }
 
     net::awaitable<Outcome> send_pull(unsigned version, bool keep_alive, PullResponse& pull) {
         std::string piece;
-        bool storage_failed = !co_await fill(pull, piece);
-        if (storage_failed) {
-            co_return co_await refuse(version, 500, "internal_error", false, keep_alive);
+        if (!co_await fill(pull, piece)) {
+            Refusal failure{500, "internal_error"};
+            co_return co_await refuse(version, std::move(failure), false, keep_alive);
         }
         beast::error_code ec;
         if (pull.complete()) {
@@ -241,22 +250,22 @@ class Session {
             set_common_headers(res, keep_alive);
             res.body() = std::move(piece);
             res.prepare_payload();
-            expire();
+            expire(limits_.timeout);
             co_await http::async_write(stream_, res, redirect(ec));
             co_return Outcome{200, keep_alive && !ec, false};
         }
 
         // HTTP/1.0 has no chunks: the end of the body is the end of the connection.
-        bool chunked = version >= 11;
+        bool chunked = version >= kHttp11;
         http::response<http::empty_body> res{http::status::ok, version};
         set_common_headers(res, keep_alive && chunked);
         res.chunked(chunked);
         http::response_serializer<http::empty_body> header{res};
-        expire();
+        expire(limits_.timeout);
         co_await http::async_write_header(stream_, header, redirect(ec));
         for (;;) {
             if (ec) co_return Outcome{200, false, false};
-            expire();
+            expire(limits_.timeout);
             if (chunked) {
                 co_await net::async_write(stream_, http::make_chunk(net::buffer(piece)),
                                           redirect(ec));
@@ -269,7 +278,7 @@ class Session {
             if (!co_await fill(pull, piece)) co_return Outcome{500, false, false};
         }
         if (!ec && chunked) {
-            expire();
+            expire(limits_.timeout);
             co_await net::async_write(stream_, http::make_chunk_last(), redirect(ec));
         }
         co_return Outcome{200, keep_alive && chunked && !ec, false};
@@ -277,7 +286,7 @@ class Session {
 
     // The next piece of the pull into `piece`; false when storage failed.
     net::awaitable<bool> fill(PullResponse& pull, std::string& piece) {
-        co_return co_await on_workers([&]() {
+        co_return co_await on_workers([&] {
             try {
                 pull.fill(piece, kPieceBytes);
                 return true;
@@ -300,30 +309,57 @@ class Session {
     }
 
     Stream& stream_;
+    TrackedConnection& tracked_;
     SyncExchange& exchange_;
     const SessionLimits& limits_;
     net::any_io_executor workers_;
     beast::flat_buffer buffer_;
 };
 
+// Lets the closer reach the stream while it lives, on the stream's own loop.
+class CloserScope {
+  public:
+    CloserScope(Closer& closer, beast::tcp_stream& stream) : closer_(closer) {
+        closer_.stream = &stream;
+    }
+    CloserScope(const CloserScope&) = delete;
+    CloserScope& operator=(const CloserScope&) = delete;
+    ~CloserScope() { closer_.stream = nullptr; }
+
+  private:
+    Closer& closer_;
+};
+
 }  // namespace
 
-net::awaitable<void> serve_plain(beast::tcp_stream stream, const SessionContext& context) {
-    Session<beast::tcp_stream> session(stream, context);
+void Closer::close(const std::shared_ptr<Closer>& self) {
+    net::post(loop, [self] {
+        if (!self->stream) return;
+        beast::error_code ec;
+        self->stream->socket().shutdown(net::ip::tcp::socket::shutdown_both, ec);
+        self->stream->cancel();
+    });
+}
+
+net::awaitable<void> serve_plain(Connection connection, const SessionContext& context) {
+    beast::tcp_stream& stream = connection.stream;
+    CloserScope scope(*connection.closer, stream);
+    Session<beast::tcp_stream> session(stream, *connection.tracked, context);
     co_await session.run();
     beast::error_code ec;
     stream.socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);
 }
 
-net::awaitable<void> serve_tls(beast::tcp_stream stream, net::ssl::context& tls,
+net::awaitable<void> serve_tls(Connection connection, net::ssl::context& tls,
                                const SessionContext& context) {
-    beast::ssl_stream<beast::tcp_stream> secure(std::move(stream), tls);
+    beast::ssl_stream<beast::tcp_stream> secure(std::move(connection.stream), tls);
+    CloserScope scope(*connection.closer, beast::get_lowest_layer(secure));
     beast::error_code ec;
-    beast::get_lowest_layer(secure).expires_after(context.limits.timeout);
+    beast::get_lowest_layer(secure).expires_after(context.limits.head_timeout);
     co_await secure.async_handshake(net::ssl::stream_base::server,
                                     net::redirect_error(net::use_awaitable, ec));
     if (ec) co_return;
-    Session<beast::ssl_stream<beast::tcp_stream>> session(secure, context);
+    Session<beast::ssl_stream<beast::tcp_stream>> session(secure, *connection.tracked, context);
     co_await session.run();
     beast::get_lowest_layer(secure).expires_after(context.limits.timeout);
     co_await secure.async_shutdown(net::redirect_error(net::use_awaitable, ec));

@@ -1,3 +1,5 @@
+// One client connection: reads its requests within the limits, answers them through the
+// exchange, and streams large answers.
 #pragma once
 
 // clang-format off
@@ -10,7 +12,9 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 
+#include "connection_table.h"
 #include "sync_exchange.h"
 
 namespace tallyfern::sync {
@@ -18,8 +22,10 @@ namespace tallyfern::sync {
 struct SessionLimits {
     std::size_t max_body_bytes = 8 * 1024 * 1024;
     std::size_t max_header_bytes = 16 * 1024;
-    // For each wait on the client: a request's headers, its body, each write of an answer.
+    // For each wait on the client: idle keep-alive, a request's body, each write of an answer.
     std::chrono::seconds timeout{60};
+    // From a request's first byte to the end of its head, in total, however slowly it trickles.
+    std::chrono::seconds head_timeout{10};
     bool log_requests = false;
 };
 
@@ -31,11 +37,23 @@ struct SessionContext {
     boost::asio::any_io_executor storage_workers;
 };
 
-// Serves the requests of one connection until it closes, fails or times out.
-boost::asio::awaitable<void> serve_plain(boost::beast::tcp_stream stream,
-                                         const SessionContext& context);
-boost::asio::awaitable<void> serve_tls(boost::beast::tcp_stream stream,
-                                       boost::asio::ssl::context& tls,
+// Closes a connection from any thread, on the connection's own event loop, if it is still open.
+struct Closer {
+    explicit Closer(boost::asio::any_io_executor loop) : loop(std::move(loop)) {}
+    void close(const std::shared_ptr<Closer>& self);
+
+    boost::asio::any_io_executor loop;
+    boost::beast::tcp_stream* stream = nullptr;  // set and cleared on `loop` by the session
+};
+
+// Serves the requests of one connection until it closes, fails, times out or is shed.
+struct Connection {
+    boost::beast::tcp_stream stream;
+    std::shared_ptr<TrackedConnection> tracked;
+    std::shared_ptr<Closer> closer;
+};
+boost::asio::awaitable<void> serve_plain(Connection connection, const SessionContext& context);
+boost::asio::awaitable<void> serve_tls(Connection connection, boost::asio::ssl::context& tls,
                                        const SessionContext& context);
 
 }  // namespace tallyfern::sync

@@ -23,7 +23,7 @@ int serve_until_signal(const ServeCommand& command) {
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-    SqliteStorage storage(command.db_path);
+    SqliteStorage storage(command.db_path, command.cache_bytes);
     HttpServer server(storage, command.server);
     std::uint16_t port = server.start();
     std::cerr << "tallyfern-sync: serving " << (command.server.tls ? "https" : "http") << " on "

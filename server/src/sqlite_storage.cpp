@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "superseded.h"
 
 namespace tallyfern::sync {
@@ -9,7 +11,7 @@ namespace {
 
 constexpr int kSchemaVersion = 2;
 // Enough for every storage worker: opening a connection costs far more than keeping one.
-constexpr std::size_t kMaxIdleReaders = 256;
+constexpr std::size_t kMaxIdleReaders = 64;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE accounts (
@@ -132,6 +134,11 @@ void prepare_schema(SqliteConnection& db) {
     transaction.commit();
 }
 
+// PRAGMA cache_size in KiB, as its negative form takes it.
+std::string cache_pragma(std::size_t bytes) {
+    return "PRAGMA cache_size = -" + std::to_string(std::max<std::size_t>(bytes / 1024, 64));
+}
+
 }  // namespace
 
 class SqliteStorage::Lease {
@@ -250,14 +257,19 @@ class ContentSuperseding {
 
 }  // namespace
 
-SqliteStorage::SqliteStorage(std::string path)
-    : path_(std::move(path)), writer_(std::make_unique<SqliteConnection>(path_)) {
+SqliteStorage::SqliteStorage(std::string path, std::size_t memory_bytes)
+    : path_(std::move(path)),
+      memory_bytes_(memory_bytes),
+      writer_(std::make_unique<SqliteConnection>(path_)) {
+    // One limit for the whole process: caches of every connection give pages back to keep
+    // SQLite under it, however many pulls hold a reader.
+    sqlite3_soft_heap_limit64(static_cast<sqlite3_int64>(memory_bytes_));
     writer_->exec("PRAGMA journal_mode = WAL");
     // A pushed change is acknowledged only once it is on disk: clients never send it again.
     writer_->exec("PRAGMA synchronous = FULL");
     // Appends touch the index pages of many accounts; keeping them in memory spares a read
     // from the file for nearly every row.
-    writer_->exec("PRAGMA cache_size = -65536");
+    writer_->exec(cache_pragma(memory_bytes_ / 2).c_str());
     prepare_schema(*writer_);
 }
 
@@ -274,7 +286,9 @@ std::unique_ptr<SqliteConnection> SqliteStorage::take_reader() {
     }
     auto reader = std::make_unique<SqliteConnection>(path_);
     reader->exec("PRAGMA query_only = ON");
-    reader->exec("PRAGMA cache_size = -16384");
+    // Pulls read in stream order and rarely revisit a page: a small cache each does, and keeps
+    // many concurrent pulls within the budget.
+    reader->exec(cache_pragma(memory_bytes_ / 128).c_str());
     return reader;
 }
 

@@ -1,3 +1,4 @@
+// The SQLite backend of the storage interface.
 #pragma once
 
 #include <condition_variable>
@@ -16,7 +17,10 @@ namespace tallyfern::sync {
 // and a pool of reader connections whose snapshots never block the writer.
 class SqliteStorage final : public Storage {
   public:
-    explicit SqliteStorage(std::string path);
+    // `memory_bytes` bounds what SQLite holds in memory for all connections together (mostly
+    // page caches, which shrink to stay under it).
+    static constexpr std::size_t kDefaultMemory = 64 * 1024 * 1024;
+    explicit SqliteStorage(std::string path, std::size_t memory_bytes = kDefaultMemory);
     ~SqliteStorage() override;
 
     void add_token(std::string_view account, std::string_view selector,
@@ -46,6 +50,7 @@ class SqliteStorage final : public Storage {
     void give_back(std::unique_ptr<SqliteConnection> reader);
 
     std::string path_;
+    std::size_t memory_bytes_;
     std::mutex writer_mutex_;
     std::unique_ptr<SqliteConnection> writer_;
     std::mutex queue_mutex_;

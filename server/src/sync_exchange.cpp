@@ -1,18 +1,52 @@
 #include "sync_exchange.h"
 
+#include <boost/beast/core/string.hpp>
 #include <chrono>
 
 #include "tokens.h"
 
 namespace tallyfern::sync {
+namespace {
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool is_json_media_type(std::string_view content_type) {
+    return boost::beast::iequals(trim(content_type.substr(0, content_type.find(';'))),
+                                 "application/json");
+}
+
+}  // namespace
 
 std::int64_t system_clock_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-SyncExchange::SyncExchange(Storage& storage, ChangeRules rules, PageLimits pages, Clock clock)
-    : storage_(storage), rules_(rules), pages_(pages), clock_(std::move(clock)) {}
+SyncExchange::SyncExchange(Storage& storage, ChangeRules rules, PageLimits pages,
+                           std::size_t max_body_bytes, Clock clock)
+    : storage_(storage),
+      rules_(rules),
+      pages_(pages),
+      max_body_bytes_(max_body_bytes),
+      clock_(std::move(clock)) {}
+
+std::variant<Refusal, AccountId> SyncExchange::admit(const RequestHead& head) const {
+    if (head.target.substr(0, head.target.find('?')) != "/sync") {
+        return Refusal{404, "not_found"};
+    }
+    if (head.method != "POST") return Refusal{405, "method_not_allowed"};
+    std::optional<AccountId> account = authenticate(head.authorization);
+    if (!account) return Refusal{401, "unauthorized"};
+    if (!is_json_media_type(head.content_type)) return Refusal{415, "unsupported_media_type"};
+    if (head.content_length.value_or(0) > max_body_bytes_) {
+        return Refusal{413, "payload_too_large"};
+    }
+    return *account;
+}
 
 std::optional<AccountId> SyncExchange::authenticate(std::string_view authorization) const {
     std::optional<std::string_view> token = bearer_token(authorization);
@@ -24,12 +58,9 @@ std::optional<AccountId> SyncExchange::authenticate(std::string_view authorizati
     return stored->account;
 }
 
-std::variant<ExchangeRefusal, PullResponse> SyncExchange::run(AccountId account,
-                                                              std::string_view body) {
+std::variant<Refusal, PullResponse> SyncExchange::run(AccountId account, std::string_view body) {
     auto parsed = parse_sync_request(body, rules_, clock_());
-    if (auto* refusal = std::get_if<RequestRefusal>(&parsed)) {
-        return ExchangeRefusal{400, refusal->reason};
-    }
+    if (auto* refusal = std::get_if<Refusal>(&parsed)) return std::move(*refusal);
     SyncRequest& request = std::get<SyncRequest>(parsed);
     if (!request.changes.empty()) storage_.append(account, request.changes);
 

@@ -1,3 +1,4 @@
+// Reading and checking the body of one POST /sync.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "change_record.h"
+#include "refusal.h"
 
 namespace tallyfern::sync {
 
@@ -24,15 +26,15 @@ struct SyncRequest {
     std::vector<ChangeRecord> changes;
 };
 
-// Why a body was refused with 400; the reason goes to the client as it is.
-struct RequestRefusal {
-    std::string reason;
-};
+// A change's value may nest this deep; one level deeper is refused.
+inline constexpr int kMaxValueDepth = 256;
 
 // Reads a POST /sync body. Every change is checked before anything is accepted, so a refusal
-// means none of the body's changes may be stored.
-std::variant<SyncRequest, RequestRefusal> parse_sync_request(std::string_view body,
-                                                             const ChangeRules& rules,
-                                                             std::int64_t now_ms);
+// (always 400) means none of the body's changes may be stored. A malformed change anywhere
+// gives "invalid_change"; otherwise stamps too far ahead give "clock_ahead" with the server's
+// time and the latest stamp time it accepts, so the client can hold those changes back.
+std::variant<SyncRequest, Refusal> parse_sync_request(std::string_view body,
+                                                      const ChangeRules& rules,
+                                                      std::int64_t now_ms);
 
 }  // namespace tallyfern::sync

@@ -81,11 +81,4 @@ std::size_t change_json_size(const ChangeRecord& change) {
            json_string_size(change.field) + change.value_json.size() + json_string_size(change.hlc);
 }
 
-std::string reason_body(std::string_view reason) {
-    std::string body = "{\"reason\":";
-    append_json_string(body, reason);
-    body.push_back('}');
-    return body;
-}
-
 }  // namespace tallyfern::sync

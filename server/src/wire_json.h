@@ -1,3 +1,4 @@
+// Writing changes as the compact JSON the wire carries.
 #pragma once
 
 #include <string>
@@ -15,8 +16,5 @@ void append_change_json(std::string& out, const ChangeRecord& change);
 
 // The size of the change's JSON object, as append_change_json would write it.
 std::size_t change_json_size(const ChangeRecord& change);
-
-// {"reason":"..."}; `reason` is one of the fixed lower-case reasons.
-std::string reason_body(std::string_view reason);
 
 }  // namespace tallyfern::sync

@@ -36,10 +36,30 @@ TEST(CliOptions, ServeDefaults) {
 }
 
 TEST(CliOptions, ServeOptionsInBothSpellings) {
-    ServeCommand command =
-        serve({"--db=x.db", "--listen", "::1", "--port=9000", "--max-body", "2MiB",
-               "--max-change=512KiB", "--max-header", "4096", "--clock-margin", "60", "--timeout",
-               "5", "--max-connections", "10", "--threads", "3", "--log-requests"});
+    ServeCommand command = serve({"--db=x.db",
+                                  "--listen",
+                                  "::1",
+                                  "--port=9000",
+                                  "--max-body",
+                                  "2MiB",
+                                  "--max-change=512KiB",
+                                  "--max-header",
+                                  "4096",
+                                  "--clock-margin",
+                                  "60",
+                                  "--timeout",
+                                  "5",
+                                  "--head-timeout",
+                                  "2",
+                                  "--max-connections",
+                                  "10",
+                                  "--max-per-address",
+                                  "4",
+                                  "--cache",
+                                  "8MiB",
+                                  "--threads",
+                                  "3",
+                                  "--log-requests"});
     EXPECT_EQ(command.server.listen, "::1");
     EXPECT_EQ(command.server.port, 9000);
     EXPECT_EQ(command.server.limits.max_body_bytes, 2u * 1024 * 1024);
@@ -47,7 +67,10 @@ TEST(CliOptions, ServeOptionsInBothSpellings) {
     EXPECT_EQ(command.server.limits.max_header_bytes, 4096u);
     EXPECT_EQ(command.server.rules.clock_margin_ms, 60'000);
     EXPECT_EQ(command.server.limits.timeout, std::chrono::seconds(5));
-    EXPECT_EQ(command.server.max_connections, 10u);
+    EXPECT_EQ(command.server.limits.head_timeout, std::chrono::seconds(2));
+    EXPECT_EQ(command.server.connections.total, 10u);
+    EXPECT_EQ(command.server.connections.per_address, 4u);
+    EXPECT_EQ(command.cache_bytes, 8u * 1024 * 1024);
     EXPECT_EQ(command.server.threads, 3u);
     EXPECT_TRUE(command.server.limits.log_requests);
 }

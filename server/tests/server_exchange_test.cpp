@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "stream_cursor.h"
@@ -238,6 +239,44 @@ TEST(ServerExchange, AccountOfLargePagesIsPulledInPagesOfBoundedSize) {
     EXPECT_EQ(received, 70u);
 }
 
+TEST(ServerExchange, MillionChangeAccountIsPulledInBoundedPages) {
+    constexpr int kTotal = 1'000'000;
+    RunningServer server;
+    std::string token = server.token();
+    // Stored straight through storage: the pull is what is under test.
+    std::vector<tallyfern::sync::ChangeRecord> batch;
+    for (int i = 0; i < kTotal; ++i) {
+        batch.push_back({stamp(kNow + i / 10'000, i % 10'000, "a"), "task", std::to_string(i),
+                         "title", "\"Buy milk\""});
+        if (batch.size() == 50'000) {
+            server.storage().append(server.account_of(token), batch);
+            batch.clear();
+        }
+    }
+    // Read as a device would, page after page, but counted without keeping the pages.
+    HttpConnection connection(server.port());
+    std::vector<bool> seen(kTotal, false);
+    std::optional<std::int64_t> cursor;
+    int pages = 0;
+    std::size_t largest = 0;
+    for (bool more = true; more && pages < 1000; ++pages) {
+        HttpReply page = connection.sync(token, sync_body(cursor, json::array()));
+        ASSERT_EQ(page.status, 200);
+        largest = std::max(largest, page.body.size());
+        for (std::size_t at = page.body.find("\"id\":\""); at != std::string::npos;
+             at = page.body.find("\"id\":\"", at + 1)) {
+            seen.at(std::stoi(page.body.substr(at + 6))) = true;
+        }
+        std::size_t tail = page.body.rfind("\"cursor\":");
+        cursor = std::stoll(page.body.substr(tail + 9));
+        more = page.body.ends_with(",\"more\":true}");
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), kTotal);
+    EXPECT_EQ(position_of(*cursor), kTotal);
+    EXPECT_GE(pages, kTotal / int(tallyfern::sync::PageLimits{}.max_changes));
+    EXPECT_LE(largest, tallyfern::sync::PageLimits{}.max_bytes + 1024);
+}
+
 TEST(ServerExchange, LargePullIsStreamedWhole) {
     RunningServer server;
     std::string token = server.token();
@@ -263,6 +302,26 @@ TEST(ServerExchange, LargePullIsStreamedWhole) {
     EXPECT_EQ(old.status, 200);
     EXPECT_FALSE(old.chunked);
     EXPECT_EQ(stamps_in(old).size(), 1000u);
+}
+
+TEST(ServerExchange, ClockAheadChangesWaitUntilTheServersClockCatchesUp) {
+    constexpr std::int64_t kDay = 86'400'000;
+    auto now = std::make_shared<std::atomic<std::int64_t>>(kNow);
+    RunningServer server(loopback_options(), [now] { return now->load(); });
+    std::string token = server.token();
+    json ahead = json::array({change(stamp(kNow + 3 * kDay, 0, "fast")),
+                              change(stamp(kNow, 1, "fast"), "on time", "task", "t2")});
+
+    HttpReply refused = server.sync(token, std::nullopt, ahead);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.json(),
+              (json{{"reason", "clock_ahead"}, {"serverTime", kNow}, {"maxTime", kNow + kDay}}));
+    EXPECT_TRUE(server.stored_stamps(token).empty());
+
+    now->store(kNow + 2 * kDay);  // the same changes, offered again later
+    HttpReply accepted = server.sync(token, std::nullopt, ahead);
+    EXPECT_EQ(accepted.status, 200);
+    EXPECT_EQ(stamps_in(accepted).size(), 2u);
 }
 
 TEST(ServerExchange, OneConnectionServesManyRequests) {

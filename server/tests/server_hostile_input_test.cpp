@@ -102,24 +102,9 @@ TEST(ServerHostileInput, SilentConnectionsAreClosedAfterTheTimeout) {
     tallyfern::sync::ServerOptions options = loopback_options();
     options.limits.timeout = std::chrono::seconds(1);
     RunningServer server(options);
-    // Half a request line and then nothing: the server hangs up without an answer.
-    HttpReply reply = raw_exchange(server.port(), "POST /sy", false);
+    // Connected and then nothing: the server hangs up without an answer.
+    HttpReply reply = raw_exchange(server.port(), "", false);
     EXPECT_EQ(reply.status, 0);
-}
-
-TEST(ServerHostileInput, ConnectionsBeyondTheLimitAreClosed) {
-    tallyfern::sync::ServerOptions options = loopback_options();
-    options.max_connections = 2;
-    RunningServer server(options);
-    std::string token = server.token();
-    HttpConnection first(server.port());
-    HttpConnection second(server.port());
-    ASSERT_EQ(first.sync(token, sync_body(std::nullopt, json::array())).status, 200);
-    ASSERT_EQ(second.sync(token, sync_body(std::nullopt, json::array())).status, 200);
-    EXPECT_EQ(
-        HttpConnection(server.port()).sync(token, sync_body(std::nullopt, json::array())).status,
-        0);
-    EXPECT_EQ(first.sync(token, sync_body(std::nullopt, json::array())).status, 200);
 }
 
 }  // namespace

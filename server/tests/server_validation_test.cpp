@@ -28,17 +28,23 @@ TEST_F(ServerValidation, ABadChangeRefusesTheRequestAndStoresNoneOfIt) {
     no_value.erase("value");
     json numeric_id = change(stamp(kNow, 1));
     numeric_id["id"] = 7;
-    const std::pair<const char*, json> bad[] = {
-        {"malformed stamp", change("1700000000000-01-node")},
-        {"no value", no_value},
-        {"id not text", numeric_id},
-        {"stamp beyond the clock margin", change(stamp(kNow + kDay + 1, 0))},
-        {"change over its limit", change(stamp(kNow, 1), std::string(8 * 1024, 'x'))},
+    struct Bad {
+        const char* what;
+        json item;
+        const char* reason;
     };
-    for (const auto& [what, item] : bad) {
+    const Bad bad[] = {
+        {"malformed stamp", change("1700000000000-01-node"), "invalid_change"},
+        {"no value", no_value, "invalid_change"},
+        {"id not text", numeric_id, "invalid_change"},
+        {"stamp beyond the clock margin", change(stamp(kNow + kDay + 1, 0)), "clock_ahead"},
+        {"change over its limit", change(stamp(kNow, 1), std::string(8 * 1024, 'x')),
+         "invalid_change"},
+    };
+    for (const auto& [what, item, reason] : bad) {
         HttpReply reply = server.sync(token, std::nullopt, json::array({good, item}));
         EXPECT_EQ(reply.status, 400) << what;
-        EXPECT_EQ(reply.reason(), "invalid_change") << what;
+        EXPECT_EQ(reply.reason(), reason) << what;
     }
     EXPECT_TRUE(server.stored_stamps(token).empty());
 }

@@ -11,7 +11,7 @@ using sync_test::change;
 using sync_test::stamp;
 using tallyfern::sync::ChangeRules;
 using tallyfern::sync::parse_sync_request;
-using tallyfern::sync::RequestRefusal;
+using tallyfern::sync::Refusal;
 using tallyfern::sync::SyncRequest;
 
 constexpr std::int64_t kNow = 1'700'000'000'000;
@@ -19,7 +19,7 @@ constexpr std::int64_t kDay = 86'400'000;
 
 std::string refusal_of(std::string_view body, const ChangeRules& rules = {}) {
     auto parsed = parse_sync_request(body, rules, kNow);
-    if (auto* refusal = std::get_if<RequestRefusal>(&parsed)) return refusal->reason;
+    if (auto* refusal = std::get_if<Refusal>(&parsed)) return refusal->reason;
     return "accepted";
 }
 
@@ -100,11 +100,25 @@ TEST(SyncRequest, DeepNestingRefusesTheChangeWithoutRecursingIntoIt) {
                        R"("hlc":"1700000000000-0000-a","value":)" +
                        deep + "}]}";
     EXPECT_EQ(refusal_of(body), "invalid_change");
-    EXPECT_EQ(refusal_of(sync_test::sync_body(
-                  std::nullopt,
-                  json::array({change(stamp(kNow, 0), json::parse(std::string(200, '[') +
-                                                                  std::string(200, ']')))}))),
-              "accepted");
+    // The limit counts the value's own nesting, not the body's around it.
+    auto nested = [](int depth) {
+        return sync_test::sync_body(
+            std::nullopt,
+            json::array({change(stamp(kNow, 0),
+                                json::parse(std::string(depth, '[') + std::string(depth, ']')))}));
+    };
+    EXPECT_EQ(refusal_of(nested(200)), "accepted");
+    EXPECT_EQ(refusal_of(nested(256)), "accepted");
+    EXPECT_EQ(refusal_of(nested(257)), "invalid_change");
+    std::string objects;
+    for (int i = 0; i < 256; ++i) objects += R"({"a":)";
+    objects += "1" + std::string(256, '}');
+    auto with_value = [](const std::string& value) {
+        return sync_test::sync_body(std::nullopt,
+                                    json::array({change(stamp(kNow, 0), json::parse(value))}));
+    };
+    EXPECT_EQ(refusal_of(with_value(objects)), "accepted");
+    EXPECT_EQ(refusal_of(with_value("[" + objects + "]")), "invalid_change");
 }
 
 TEST(SyncRequest, AnyBadChangeRefusesTheWholeBody) {
@@ -133,7 +147,6 @@ TEST(SyncRequest, AnyBadChangeRefusesTheWholeBody) {
         {"hlc as number", with("hlc", 1700000000000)},
         {"malformed hlc", with("hlc", "123-0001-abc")},
         {"empty hlc", with("hlc", "")},
-        {"hlc beyond the clock margin", with("hlc", stamp(kNow + kDay + 1, 0))},
     };
     for (const auto& [what, item] : bad) {
         EXPECT_EQ(refusal_of(sync_test::sync_body(1, json::array({good, item}))), "invalid_change")
@@ -146,12 +159,28 @@ TEST(SyncRequest, ClockMarginIsInclusiveAndConfigurable) {
         return sync_test::sync_body(std::nullopt, json::array({change(stamp(ms, 0))}));
     };
     EXPECT_EQ(refusal_of(body(kNow + kDay)), "accepted");
-    EXPECT_EQ(refusal_of(body(kNow + kDay + 1)), "invalid_change");
+    EXPECT_EQ(refusal_of(body(kNow + kDay + 1)), "clock_ahead");
     EXPECT_EQ(refusal_of(body(0)), "accepted");  // the past is never refused
     ChangeRules strict;
     strict.clock_margin_ms = 1000;
     EXPECT_EQ(refusal_of(body(kNow + 1000), strict), "accepted");
-    EXPECT_EQ(refusal_of(body(kNow + 1001), strict), "invalid_change");
+    EXPECT_EQ(refusal_of(body(kNow + 1001), strict), "clock_ahead");
+}
+
+TEST(SyncRequest, ClockAheadSaysWhatTheServerAccepts) {
+    json ahead = change(stamp(kNow + 3 * kDay, 0));
+    auto parsed = parse_sync_request(
+        sync_test::sync_body(1, json::array({change(stamp(kNow, 0)), ahead})), {}, kNow);
+    ASSERT_TRUE(std::holds_alternative<Refusal>(parsed));
+    const Refusal& refusal = std::get<Refusal>(parsed);
+    EXPECT_EQ(refusal.status, 400);
+    EXPECT_EQ(json::parse(refusal.body()),
+              (json{{"reason", "clock_ahead"}, {"serverTime", kNow}, {"maxTime", kNow + kDay}}));
+    // A malformed change anywhere in the body wins: halving finds it, whatever the order.
+    json malformed = change("123-0001-abc");
+    for (const json& changes : {json::array({ahead, malformed}), json::array({malformed, ahead})}) {
+        EXPECT_EQ(refusal_of(sync_test::sync_body(1, changes)), "invalid_change") << changes;
+    }
 }
 
 TEST(SyncRequest, PerChangeLimitCountsTheChangeAsSentBack) {
@@ -181,6 +210,26 @@ TEST(SyncRequest, DefaultPerChangeLimitLetsTheLargestPagesThrough) {
                       std::nullopt,
                       json::array({change(stamp(kNow, 0), content, "page", "p1", "content")}))),
                   "accepted");
+    }
+}
+
+TEST(SyncRequest, OnlyAnUnpairedSurrogateRefusesTheChange) {
+    auto with_title = [](std::string_view escaped) {
+        return R"({"cursor":null,"changes":[{"entity":"page","id":"p","field":"title","value":")" +
+               std::string(escaped) + R"(","hlc":"1700000000000-0000-a"}]})";
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(\ud83d)", "invalid_change"},        // high half at the end
+        {R"(\ude00 x)", "invalid_change"},      // low half alone
+        {R"(\ud83d\n)", "invalid_change"},      // high half, then another escape
+        {R"(\ud83d\ud83d)", "invalid_change"},  // two high halves
+        {R"(\uD83D\uDE00)", "accepted"},        // a pair, in capitals
+        {R"(\\ud83d)", "accepted"},             // an escaped backslash, then text
+        {R"(\u00e9\u2028)", "accepted"},        // not surrogates at all
+        {R"(x\u)", "invalid_json"},             // a broken escape is bad JSON
+    };
+    for (const auto& [escaped, expected] : cases) {
+        EXPECT_EQ(refusal_of(with_title(escaped)), expected) << escaped;
     }
 }
 

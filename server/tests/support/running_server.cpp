@@ -68,11 +68,13 @@ HttpReply RunningServer::sync(std::string_view token, std::optional<std::int64_t
     return HttpConnection(port_).sync(token, sync_body(cursor, changes));
 }
 
+tallyfern::sync::AccountId RunningServer::account_of(std::string_view token) {
+    tallyfern::sync::SyncExchange exchange(*storage_, {}, {}, 0, tallyfern::sync::system_clock_ms);
+    return exchange.authenticate("Bearer " + std::string(token)).value_or(0);
+}
+
 std::vector<std::string> RunningServer::stored_stamps(std::string_view token) {
-    tallyfern::sync::SyncExchange exchange(*storage_, {}, {}, tallyfern::sync::system_clock_ms);
-    auto account = exchange.authenticate("Bearer " + std::string(token));
-    if (!account) return {};
-    auto snapshot = storage_->snapshot(*account);
+    auto snapshot = storage_->snapshot(account_of(token));
     std::vector<std::string> stamps;
     std::int64_t after = 0;
     for (;;) {

@@ -45,6 +45,8 @@ class RunningServer {
     // One exchange on a fresh connection.
     HttpReply sync(std::string_view token, std::optional<std::int64_t> cursor,
                    const nlohmann::json& changes);
+    // The account of a token.
+    tallyfern::sync::AccountId account_of(std::string_view token);
     // The stamps the account holds, read straight from storage in stream order.
     std::vector<std::string> stored_stamps(std::string_view token);
 
