@@ -17,6 +17,7 @@ import type { NewPageOptions, PagePatch } from "../domain/pageOperations";
 import { type ReminderScheduler, type SyncRunner, type SyncRunnerFactory } from "./collaborators";
 import { DayTimer } from "./dayTimer";
 import { hostReminderScheduler } from "./hostReminders";
+import { restoreBackup, writeBackup } from "./backup";
 import { openDatabase, unreadableMessage, type OpenedDatabase } from "./openDatabase";
 import { quickAddTask, type QuickAddOverrides } from "./quickAddTask";
 import { watchWindow } from "./windowEvents";
@@ -97,6 +98,10 @@ export interface TodoActions extends OperationActions {
     options?: NewPageOptions,
   ): Promise<string | null>;
   updatePage(id: string, patch: PagePatch, options?: UpdatePageOptions): Promise<boolean>;
+  /** The backup file's bytes, or null on failure. */
+  backup(): Promise<Uint8Array | null>;
+  /** How many changes the backup added, or null when it was refused. */
+  restore(bytes: Uint8Array): Promise<number | null>;
   sync(manual?: boolean): Promise<void>;
   fullResync(): Promise<void>;
   dismissMessage(): void;
@@ -358,6 +363,32 @@ export class TodoStore {
       },
       updatePage: async (id, patch, options = {}) =>
         (await this.#perform((domain) => domain.updatePage(id, patch), options.onError)).ok,
+      backup: async () => {
+        const opened = this.#opened;
+        if (opened === null) return null;
+        try {
+          return await writeBackup(opened.log, this.#now());
+        } catch (error) {
+          this.#showMessage(failureMessage(error, "Could not make the backup"));
+          return null;
+        }
+      },
+      restore: async (bytes) => {
+        const opened = this.#opened;
+        if (opened === null) return null;
+        try {
+          const added = await restoreBackup(bytes, {
+            log: opened.log,
+            receive: (hlc) => opened.clock.receive(hlc),
+          });
+          await this.#load(opened);
+          this.#sync.trigger();
+          return added;
+        } catch (error) {
+          this.#showMessage(failureMessage(error, "Could not restore the backup"));
+          return null;
+        }
+      },
       sync: (manual = false) => this.#sync.runNow(manual),
       fullResync: () => {
         this.#fullResync = true;

@@ -6,17 +6,19 @@ import { CloseIcon } from "../controls/icons";
 import { useOverlay } from "../controls/overlays";
 import { isTextSizeKey } from "../theme/textSize";
 import type { Platform } from "../../core/platform";
+import { DataSection } from "./DataSection";
 import { FontSection } from "./FontSection";
 import { SyncSection } from "./SyncSection";
 import { ThemeSection } from "./ThemeSection";
 import "./settings.css";
 
-export type SettingsSectionId = "sync" | "theme" | "font";
+export type SettingsSectionId = "sync" | "theme" | "font" | "data";
 
 const SECTIONS: { id: SettingsSectionId; label: string }[] = [
   { id: "sync", label: "Sync" },
   { id: "theme", label: "Theme" },
   { id: "font", label: "Font size" },
+  { id: "data", label: "Backup and import" },
 ];
 
 const FOCUSABLE =
@@ -35,7 +37,8 @@ export function SettingsDialog({ platform, onClose }: { platform: Platform; onCl
   let content: ReactNode;
   if (section === "sync") content = <SyncSection platform={platform} />;
   else if (section === "theme") content = <ThemeSection platform={platform} />;
-  else content = <FontSection />;
+  else if (section === "font") content = <FontSection />;
+  else content = <DataSection />;
   const label = SECTIONS.find((entry) => entry.id === section)?.label;
 
   return (
