@@ -5,6 +5,16 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./theme.css";
 import "./app.css";
+// The views import their own styles too; listed here, these keep the cascade
+// order the views' own sheets rely on: shared parts first, views after.
+import "../views/frame/frame.css";
+import "../views/controls/treeToggle.css";
+import "../views/controls/buttons.css";
+import "../views/tasks/taskList.css";
+import "../views/tasks/quickAdd.css";
+import "../views/controls/menus.css";
+import "../views/pickers/datePicker.css";
+import "../views/controls/dialogs.css";
 import { TodoProvider } from "../app/TodoProvider";
 import { AppFrame } from "../views/frame/AppFrame";
 import { registerCloseHook } from "../views/frame/closeHook";

@@ -1,5 +1,7 @@
 // The frame every modal dialog shares: backdrop, labelled dialog, head with a
 // close button, Escape and backdrop press as cancel, and focus kept inside.
+import "./buttons.css";
+import "./dialogs.css";
 import { useEffect, useRef, type ReactNode } from "react";
 import { Backdrop } from "./Backdrop";
 import { elementsOf, trapTab } from "./focusables";

@@ -1,5 +1,6 @@
 // The actions menu of a tree or list row, opened by its "more" button (under
 // the button) or by a right click (at the pointer).
+import "./menus.css";
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { placeRowMenu, type MenuAnchor, type Placement } from "./placement";

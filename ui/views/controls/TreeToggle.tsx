@@ -1,5 +1,6 @@
 // The expand and collapse toggle of a tree row, or its empty stand-in so that
 // labels line up when the row has no children.
+import "./treeToggle.css";
 import { ChevronIcon } from "./icons";
 
 export interface TreeToggleProps {

@@ -1,6 +1,7 @@
 // The window's frame: sidebar and main area. It decides which view shows and
 // puts together the concerns that live in their own hooks: the history, the
 // quick-add focus, the sidebar width, the keys, the links and the confirmation.
+import "./frame.css";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTodoActions, useTodoState } from "../../app/todoHooks";
 import type { Platform } from "../../core/platform";

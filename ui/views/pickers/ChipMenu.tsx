@@ -1,4 +1,5 @@
 // A chip that opens a floating list of choices (priority, project, month…).
+import "../controls/menus.css";
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { cycleFocus, elementsOf } from "../controls/focusables";

@@ -1,5 +1,6 @@
 // The floating panel of the date picker: quick dates, a month grid that the
 // keyboard can roam, start and end time, repeat, and the due label.
+import "./datePicker.css";
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import {

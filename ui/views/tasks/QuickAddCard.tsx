@@ -1,5 +1,6 @@
 // The card above the Inbox and a project's tasks: a line typed in plain words
 // plus chips that pin the date, priority and project.
+import "./quickAdd.css";
 import { useRef, useState, type RefObject } from "react";
 import { dueLabel } from "../../dates";
 import type { DateKey } from "../../dates/types";

@@ -1,5 +1,6 @@
 // The task list of the Inbox and of a project's tasks: quick add, the
 // unsectioned tasks, the sections, and the completed group.
+import "./taskList.css";
 import { useMemo, useState, type RefObject } from "react";
 import { useTodoActions } from "../../app/todoHooks";
 import type { ConfirmRequest } from "../controls/confirmRequest";
