@@ -264,6 +264,19 @@ describe("pickers inside the editor", () => {
     await dialog(page).waitFor({ state: "detached" });
   });
 
+  it("a press on the backdrop closes an open picker first, then the dialog", async () => {
+    const { page } = await openInbox({ tasks: [TASK] });
+    await openEditor(page);
+    await dialog(page).getByRole("button", { name: "Choose due date" }).click();
+    const picker = page.getByRole("dialog", { name: "Choose due date" });
+    await picker.waitFor();
+    await page.mouse.click(5, 5);
+    await picker.waitFor({ state: "detached" });
+    expect(await dialog(page).count()).toBe(1);
+    await page.mouse.click(5, 5);
+    await dialog(page).waitFor({ state: "detached" });
+  });
+
   it("the page picker groups pages by place, moves with the arrows and wraps", async () => {
     const { page, host } = await openInbox({
       tasks: [TASK],
