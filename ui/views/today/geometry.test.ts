@@ -16,6 +16,7 @@ import {
   initialScrollTop,
   minuteAt,
   shownHourLabels,
+  shownMinutes,
   snap,
   spanText,
   spanTimes,
@@ -102,6 +103,16 @@ describe("grid measures", () => {
     [1430, 500, 1400, 900],
   ])("at minute %d the first scroll is %d", (now, visible, height, top) => {
     expect(initialScrollTop(now, visible, height)).toBeCloseTo(top);
+  });
+
+  it.each([
+    // scroll top, visible height, minutes drawn
+    [0, 500, [0, 10 * 60]],
+    [8 * 56 + 20, 500, [7 * 60, 19 * 60]],
+    [1344 - 500, 500, [14 * 60, 1440]],
+    [-40, 300, [0, 6 * 60]],
+  ])("a view from %d px, %d px high, draws the minutes %o", (top, height, [start, end]) => {
+    expect(shownMinutes(top, height)).toEqual({ start, end });
   });
 });
 
