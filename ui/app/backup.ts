@@ -149,10 +149,11 @@ export interface RestoreTarget {
 /** Appends a backup's changes in one transaction; returns how many the log did not hold yet. */
 export async function restoreBackup(bytes: Uint8Array, target: RestoreTarget): Promise<number> {
   const { changes, meta } = await readBackup(bytes);
-  const known = new Set((await target.log.all()).map((change) => change.hlc));
-  const fresh = changes.filter((change) => !known.has(change.hlc));
-  for (const change of fresh) target.receive(change.hlc);
-  await target.log.append(fresh);
+  for (const change of changes) target.receive(change.hlc);
+  // The log skips the stamps it holds already; the count tells how many were new.
+  const before = await target.log.count();
+  await target.log.append(changes);
+  const added = (await target.log.count()) - before;
   // A connection already set here stays as it is.
   for (const [key, value] of meta) {
     if (
@@ -162,5 +163,5 @@ export async function restoreBackup(bytes: Uint8Array, target: RestoreTarget): P
       await target.log.setMeta(key, value);
     }
   }
-  return fresh.length;
+  return added;
 }

@@ -56,6 +56,8 @@ export interface ChangeLog {
   append(changes: readonly Change[]): Promise<void>;
   version(): number;
   all(): Promise<Change[]>;
+  /** How many rows the log holds, readable or not. */
+  count(): Promise<number>;
   unsynced(): Promise<Change[]>;
   /** Stored rows that the latest `all` skipped because they could not be read. */
   unreadable(): number;
@@ -145,6 +147,9 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
     },
 
     unsynced: async () => (await select(" WHERE synced = 0")).changes,
+
+    count: async () =>
+      (await db.getFirstAsync<{ rows: number }>("SELECT COUNT(*) AS rows FROM changes"))?.rows ?? 0,
 
     unreadable: () => unreadable,
 
