@@ -7,6 +7,7 @@ import { openChangeLog } from "../../ui/core/changeLog";
 import { DatabaseClient } from "../../ui/core/dbClient";
 import { Materializer } from "../../ui/domain/materializer";
 import type { Page as StoredPage } from "../../ui/domain/entities";
+import AxeBuilder from "@axe-core/playwright";
 import { SCHEME_IDS } from "../../ui/views/theme/schemes";
 import { openApp, waitForReady, type AppPage } from "../support/browser";
 
@@ -46,6 +47,17 @@ const shownBlocks = (page: Page) =>
     .evaluateAll((blocks) =>
       blocks.map((block) => `${block.getAttribute("data-content-type")}: ${block.textContent}`),
     );
+
+/** Serious and critical accessibility failures inside `scope`, text contrast included. */
+async function violations(page: Page, scope: string): Promise<string[]> {
+  const result = await new AxeBuilder({ page })
+    .withTags(["wcag2a", "wcag2aa", "wcag21aa"])
+    .include(scope)
+    .analyze();
+  return result.violations
+    .filter((v) => v.impact === "serious" || v.impact === "critical")
+    .flatMap((v) => v.nodes.map((node) => `${v.id}: ${node.target.join(" ")}`));
+}
 
 async function slash(page: Page, item: string) {
   await page.keyboard.type(`/${item}`);
@@ -302,15 +314,33 @@ describe("links, code and icons", () => {
     expect(grammars).toEqual(["python"]);
   });
 
-  it("colours code from the theme, so every scheme and appearance applies", async () => {
+  it("colours code from the theme, so every scheme and appearance applies, readably", async () => {
     const content = JSON.stringify({
       v: 1,
       blocks: [
+        { id: "h", type: "heading", content: [{ type: "text", text: "Notes" }] },
+        { id: "q", type: "quote", content: [{ type: "text", text: "Quoted" }] },
         {
-          id: "a",
+          id: "l",
+          type: "paragraph",
+          content: [{ type: "link", href: "tallyfern://page/p1", content: "a link" }],
+        },
+        {
+          id: "c",
+          type: "checkListItem",
+          props: { checked: true },
+          content: [{ type: "text", text: "done" }],
+        },
+        {
+          id: "s",
           type: "codeBlock",
           props: { language: "ts" },
-          content: [{ type: "text", text: "const a = 1;" }],
+          content: [
+            {
+              type: "text",
+              text: "const a = 1;\n// a comment\nexport function f(b: string) {\n  return `${b}!` + a;\n}",
+            },
+          ],
         },
       ],
     });
