@@ -106,19 +106,21 @@ afterAll(async () => {
 
 describe("the window's navigation", () => {
   it("answers the app's own page", async () => {
-    const answer = await session.browser.executeAsync((done: (text: string) => void) => {
-      const channel = (
-        window as unknown as {
-          webkit: { messageHandlers: { tallyfern: { postMessage(m: string): Promise<string> } } };
-        }
-      ).webkit.messageHandlers.tallyfern;
-      channel
-        .postMessage(
-          JSON.stringify({ cmd: "db_first", args: { sql: "SELECT 41 + 1 AS n", params: [] } }),
-        )
-        .then(done, (error: unknown) => done(`refused: ${String(error)}`));
-    });
-    expect(JSON.parse(answer)).toEqual({ n: 42 });
+    const send = (message: unknown) =>
+      session.browser.executeAsync((sent: unknown, done: (text: string) => void) => {
+        const channel = (
+          window as unknown as {
+            webkit: {
+              messageHandlers: { tallyfern: { postMessage(m: unknown): Promise<string> } };
+            };
+          }
+        ).webkit.messageHandlers.tallyfern;
+        channel.postMessage(sent).then(done, (error: unknown) => done(`refused: ${String(error)}`));
+      }, message);
+    const query = { cmd: "db_first", args: { sql: "SELECT 41 + 1 AS n", params: [] } };
+    expect(JSON.parse(await send(JSON.stringify(query)))).toEqual({ n: 42 });
+    // A message that is no text is refused in words, not left unanswered.
+    expect(await send(query)).toBe("refused: Error: invalid request: expected JSON text");
   });
 
   it("refuses every navigation a page starts itself", async () => {

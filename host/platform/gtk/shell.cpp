@@ -91,8 +91,12 @@ gboolean on_delete_event(GtkWidget* window, GdkEvent*, gpointer data) {
 gboolean on_page_message(WebKitUserContentManager*, JSCValue* message,
                          WebKitScriptMessageReply* reply, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
-    if (shell.web_view == nullptr || !is_app_uri(webkit_web_view_get_uri(shell.web_view)) ||
-        !jsc_value_is_string(message)) {
+    if (shell.web_view == nullptr || !is_app_uri(webkit_web_view_get_uri(shell.web_view))) {
+        return TRUE;
+    }
+    if (!jsc_value_is_string(message)) {
+        webkit_script_message_reply_return_error_message(reply,
+                                                         "invalid request: expected JSON text");
         return TRUE;
     }
     char* text = jsc_value_to_string(message);
