@@ -285,7 +285,8 @@ describe("the reminder queue", () => {
     await actions().complete("t1");
     await until(() => applied.length === 2);
     expect(applied[1]).toBe(view().state);
-    expect(view().message).toBeNull();
+    // The toast offers the undo; the failed hand-over says nothing.
+    expect(view().message).toBe("Task completed");
   });
 });
 

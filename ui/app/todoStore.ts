@@ -3,6 +3,7 @@
 // operation and a reload, keeps "today" current, holds the single toast, and
 // owns the reminder scheduler and the sync runner. Actions never throw: they
 // resolve false (or nothing) and show the failure in the toast.
+import type { EntityKind } from "../core/change";
 import type { ChangeLog } from "../core/changeLog";
 import { openLocalDatabase } from "../core/localDatabase";
 import { failureMessage } from "../core/failure";
@@ -10,6 +11,7 @@ import { SerialQueue } from "../core/serialQueue";
 import { localDateKey } from "../dates";
 import type { DateKey, DueValue } from "../dates/types";
 import { hostSyncRunner } from "../sync/hostSyncRunner";
+import { ChangeBatch } from "../domain/changeBatch";
 import type { DomainService } from "../domain/domainService";
 import { emptyState, type State } from "../domain/entities";
 import type { OperationArgs, OperationName } from "../domain/operations";
@@ -20,10 +22,18 @@ import { hostReminderScheduler } from "./hostReminders";
 import { restoreBackup, writeBackup } from "./backup";
 import { openDatabase, unreadableMessage, type OpenedDatabase } from "./openDatabase";
 import { quickAddTask, type QuickAddOverrides } from "./quickAddTask";
+import { undoStep, writeUndo, type UndoStep } from "./undo";
 import { watchWindow } from "./windowEvents";
 
 /** How long a message that notify shows stays in the toast. */
 export const NOTIFY_MS = 3000;
+/** A toast that offers something to do stays longer. */
+export const ACTION_TOAST_MS = 6000;
+/** How many actions Ctrl+Z can walk back. */
+const UNDO_DEPTH = 50;
+
+/** What the toast offers beside its text. */
+export type ToastAction = { kind: "undo" } | { kind: "project"; id: string; name: string };
 
 export interface TodoFields {
   /** True once the database is open and the first state is loaded; never goes back. */
@@ -33,6 +43,7 @@ export interface TodoFields {
   syncing: boolean;
   /** The toast. */
   message: string | null;
+  toastAction: ToastAction | null;
   log: ChangeLog | null;
   /** When the last sync run of this session succeeded. */
   syncedAt: Date | null;
@@ -57,6 +68,21 @@ const CHECKED_ACTIONS = {
   unlinkPage: "unlinkPage",
   importTasks: "importTasks",
 } as const satisfies Record<string, OperationName>;
+
+/** Operations the toast and Ctrl+Z can undo, by the kind of record their first argument names. */
+const UNDOABLE: Partial<Record<OperationName, EntityKind>> = {
+  completeTask: "task",
+  uncompleteTask: "task",
+  editTask: "task",
+  deleteTask: "task",
+  moveProject: "project",
+  placeProject: "project",
+  setProjectArchived: "project",
+  deleteProject: "project",
+  deleteSection: "section",
+  movePage: "page",
+  deletePage: "page",
+};
 
 /** Actions that run one domain operation and resolve nothing: the toast tells of a failure. */
 const PLAIN_ACTIONS = {
@@ -106,7 +132,9 @@ export interface TodoActions extends OperationActions {
   fullResync(): Promise<void>;
   dismissMessage(): void;
   /** Shows the text, and clears it after a while unless something replaced it. */
-  notify(text: string): void;
+  notify(text: string, action?: ToastAction): void;
+  /** Puts back what the latest undoable action changed; resolves whether it did. */
+  undo(): Promise<boolean>;
 }
 
 /** The state and the actions in one object, for the hook being retired. */
@@ -156,6 +184,8 @@ export class TodoStore {
   #messageVersion = 0;
   /** The last automatic sync failure shown, so that it is not shown again. */
   #automaticFailure: string | null = null;
+  /** The undoable actions of this session, newest last. */
+  readonly #undoSteps: UndoStep[] = [];
 
   constructor(options: TodoStoreOptions = {}) {
     this.#now = options.now ?? (() => new Date());
@@ -191,6 +221,7 @@ export class TodoStore {
       today: localDateKey(this.#now()),
       syncing: false,
       message: null,
+      toastAction: null,
       log: null,
       syncedAt: null,
     };
@@ -289,14 +320,63 @@ export class TodoStore {
     }
   }
 
+  /** Runs the operation and offers to undo what it changed in the named record. */
+  async #performUndoable<T>(
+    kind: EntityKind,
+    id: string,
+    operation: (domain: DomainService) => Promise<T>,
+    label?: string,
+  ): Promise<Outcome<T>> {
+    const before = this.#fields.state;
+    const outcome = await this.#perform(operation);
+    const step = outcome.ok ? undoStep(kind, id, before, this.#fields.state, label) : null;
+    if (step !== null) {
+      this.#undoSteps.push(step);
+      if (this.#undoSteps.length > UNDO_DEPTH) this.#undoSteps.shift();
+      this.#notify(step.label, { kind: "undo" });
+    }
+    return outcome;
+  }
+
+  async #undo(): Promise<boolean> {
+    const opened = this.#opened;
+    const step = this.#undoSteps.pop();
+    if (opened === null || step === undefined) {
+      this.#notify("Nothing to undo");
+      return false;
+    }
+    const outcome = await this.#perform(async (domain) => {
+      const batch = new ChangeBatch(opened.clock);
+      writeUndo(step, await domain.state(), batch, this.#newId);
+      await domain.append(batch.changes);
+    });
+    if (outcome.ok) this.#notify("Undone");
+    return outcome.ok;
+  }
+
+  #notify(text: string, action: ToastAction | null = null): void {
+    const shown = this.#showMessage(text, action);
+    setTimeout(
+      () => {
+        if (this.#messageVersion === shown) this.#showMessage(null);
+      },
+      action === null ? NOTIFY_MS : ACTION_TOAST_MS,
+    );
+  }
+
   /** Each action of the table, running its operation through #perform. */
   #operationActions(): OperationActions {
     const actions: Record<string, unknown> = {};
     const bind = (name: OperationName, checked: boolean) => {
       const run = (domain: DomainService, args: never[]) =>
         (domain[name] as (...args: never[]) => Promise<unknown>)(...args);
+      const kind = UNDOABLE[name];
       return async (...args: never[]) => {
-        const { ok } = await this.#perform((domain) => run(domain, args));
+        const operation = (domain: DomainService) => run(domain, args);
+        const { ok } =
+          kind === undefined
+            ? await this.#perform(operation)
+            : await this.#performUndoable(kind, args[0] as string, operation);
         return checked ? ok : undefined;
       };
     };
@@ -320,9 +400,9 @@ export class TodoStore {
     );
   }
 
-  #showMessage(message: string | null): number {
+  #showMessage(message: string | null, toastAction: ToastAction | null = null): number {
     this.#messageVersion += 1;
-    this.#update({ message });
+    this.#update({ message, toastAction });
     return this.#messageVersion;
   }
 
@@ -352,10 +432,26 @@ export class TodoStore {
         const outcome = await this.#perform((domain) =>
           domain.addTask(quickAddTask(this.#fields.state, task, this.#now())),
         );
+        // A task sent elsewhere leaves the list on screen: say where it went.
+        const added = outcome.ok ? this.#fields.state.tasks.get(outcome.value) : undefined;
+        const project = added?.projectId ? this.#fields.state.projects.get(added.projectId) : null;
+        if (project && project.id !== projectId) {
+          this.#notify(`Added to ${project.name}`, {
+            kind: "project",
+            id: project.id,
+            name: project.name,
+          });
+        }
         return outcome.ok;
       },
       complete: async (taskId) => {
-        await this.#perform((domain) => domain.completeTask(taskId, today()));
+        // A repeating task moves on rather than closing; its undo puts the due value back.
+        await this.#performUndoable(
+          "task",
+          taskId,
+          (domain) => domain.completeTask(taskId, today()),
+          "Task completed",
+        );
       },
       addPage: async (projectId, title, options) => {
         const outcome = await this.#perform((domain) => domain.addPage(projectId, title, options));
@@ -397,12 +493,8 @@ export class TodoStore {
       dismissMessage: () => {
         this.#showMessage(null);
       },
-      notify: (text) => {
-        const shown = this.#showMessage(text);
-        setTimeout(() => {
-          if (this.#messageVersion === shown) this.#showMessage(null);
-        }, NOTIFY_MS);
-      },
+      notify: (text, action) => this.#notify(text, action),
+      undo: () => this.#undo(),
     };
   }
 }

@@ -152,7 +152,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
                   />
                 </div>
               </main>
-              <Toast />
+              <Toast onOpenProject={(id) => goTo({ kind: "project", id })} />
               {editing && (
                 <TaskEditor key={editing.id} task={editing} onClose={() => setEditingId(null)} />
               )}
