@@ -151,12 +151,12 @@ function line(label: string, values: number[], reference: number[]) {
 buildBrowserUi();
 const todayFirst: number[] = [];
 const todayFrame: number[] = [];
-const inboxOfToday: number[] = [];
+const inboxOfToday: { commit: number; frame: number }[] = [];
 const moves: number[] = [];
 const lonelyMoves: number[] = [];
 const upFirst: number[] = [];
 const upFrame: number[] = [];
-const inboxOfUpcoming: number[] = [];
+const inboxOfUpcoming: { commit: number; frame: number }[] = [];
 const jumps: number[] = [];
 const emptyJumps: number[] = [];
 
@@ -165,7 +165,7 @@ for (let run = 0; run < RUNS; run++) {
   const full = await openApp({ width: 1280, height: 800, seed: todaySeed(300, 1700) });
   try {
     for (let turn = 0; turn < 2; turn++) {
-      inboxOfToday.push((await showView(full.page, "Inbox", INBOX_READY(2000))).commit);
+      inboxOfToday.push(await showView(full.page, "Inbox", INBOX_READY(2000)));
       const shown = await showView(full.page, "Today", TODAY_READY);
       todayFirst.push(shown.commit);
       todayFrame.push(shown.frame);
@@ -195,7 +195,7 @@ for (let run = 0; run < RUNS; run++) {
   const ahead = await openApp({ width: 1280, height: 800, seed: upcomingSeed(5000) });
   try {
     for (let turn = 0; turn < 2; turn++) {
-      inboxOfUpcoming.push((await showView(ahead.page, "Inbox", INBOX_READY(5000))).commit);
+      inboxOfUpcoming.push(await showView(ahead.page, "Inbox", INBOX_READY(5000)));
       const shown = await showView(ahead.page, "Upcoming", UPCOMING_READY);
       upFirst.push(shown.commit);
       upFrame.push(shown.frame);
@@ -210,10 +210,27 @@ for (let run = 0; run < RUNS; run++) {
 }
 
 console.log(`Today, 300 timed tasks and 2,000 in the plan; ${RUNS} fresh pages:`);
-line("first render, DOM committed", todayFirst, inboxOfToday);
-line("first render, to the next frame", todayFrame, inboxOfToday);
+line(
+  "first render, DOM committed",
+  todayFirst,
+  inboxOfToday.map((r) => r.commit),
+);
+line(
+  "first render, to the next frame",
+  todayFrame,
+  inboxOfToday.map((r) => r.frame),
+);
 line("pointer move while dragging", moves, lonelyMoves);
+if (process.env.SHOW_MOVES) console.log(moves.map(Math.round).join(" "));
 console.log(`Upcoming, 5,000 tasks over eight weeks; ${RUNS} fresh pages:`);
-line("first render, DOM committed", upFirst, inboxOfUpcoming);
-line("first render, to the next frame", upFrame, inboxOfUpcoming);
+line(
+  "first render, DOM committed",
+  upFirst,
+  inboxOfUpcoming.map((r) => r.commit),
+);
+line(
+  "first render, to the next frame",
+  upFrame,
+  inboxOfUpcoming.map((r) => r.frame),
+);
 line("jump to the next week", jumps, emptyJumps);

@@ -37,6 +37,11 @@ export interface Drag {
 }
 
 const DRAGGING_CLASS = "timeline-dragging";
+/**
+ * Laid over the window while a drag runs: it holds the grabbing cursor and
+ * keeps hover effects off, without restyling the page under it.
+ */
+const COVER_CLASS = "drag-cover";
 
 function spanAt(press: DragPress, grid: HTMLElement, x: number, y: number): Span | null {
   // Measured afresh: the grid may have scrolled since the press.
@@ -45,7 +50,9 @@ function spanAt(press: DragPress, grid: HTMLElement, x: number, y: number): Span
     case "create":
       return createSpan(press.minute, minuteAt(y - top));
     case "plan": {
-      const over = document.elementFromPoint(x, y);
+      const over = document
+        .elementsFromPoint(x, y)
+        .find((at) => !at.classList.contains(COVER_CLASS));
       return over && grid.contains(over) ? planSpan(minuteAt(y - top), press.duration) : null;
     }
     default:
@@ -80,6 +87,8 @@ export function useTimelineDrag(
       const grid = gridRef.current;
       if (!grid) return;
       let begun = false;
+      const cover = document.createElement("div");
+      cover.className = COVER_CLASS;
 
       const end = () => {
         window.removeEventListener("pointermove", onMove);
@@ -88,6 +97,7 @@ export function useTimelineDrag(
         window.removeEventListener("blur", end);
         window.removeEventListener("keydown", onKey, true);
         document.body.classList.remove(DRAGGING_CLASS);
+        cover.remove();
         endRef.current = null;
         setDrag(null);
       };
@@ -97,6 +107,7 @@ export function useTimelineDrag(
           if (!passedThreshold(event.clientX - press.x, event.clientY - press.y)) return;
           begun = true;
           document.body.classList.add(DRAGGING_CLASS);
+          document.body.append(cover);
         }
         const span = spanAt(press, grid, event.clientX, event.clientY);
         setDrag({
