@@ -1,5 +1,7 @@
 #include "request.h"
 
+#include <algorithm>
+
 namespace tallyfern::core {
 
 namespace {
@@ -28,16 +30,28 @@ int escape_at(std::string_view text, std::size_t at) {
 bool is_high(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// `text` with every escape of an unpaired surrogate replaced by "\ufffd"; untouched (and not
-// copied) when there is none.
-std::optional<std::string> without_lone_surrogates(std::string_view text) {
+// What one pass over the text finds: its deepest nesting, and a copy with every escape of an
+// unpaired surrogate replaced by "\ufffd" (none when there was no such escape).
+struct Scan {
+    int depth = 0;
     std::optional<std::string> fixed;
+};
+
+Scan scan(std::string_view text) {
+    Scan found;
+    int depth = 0;
     bool in_string = false;
-    std::size_t copied = 0;  // text before this offset is already in `fixed`
+    std::size_t copied = 0;  // text before this offset is already in `found.fixed`
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (!in_string) {
-            in_string = c == '"';
+            if (c == '"') {
+                in_string = true;
+            } else if (c == '[' || c == '{') {
+                found.depth = std::max(found.depth, ++depth);
+            } else if (c == ']' || c == '}') {
+                --depth;
+            }
             continue;
         }
         if (c == '"') {
@@ -53,31 +67,45 @@ std::optional<std::string> without_lone_surrogates(std::string_view text) {
                 continue;
             }
             if (is_high(unit) || is_low(unit)) {
-                if (!fixed) fixed.emplace();
-                fixed->append(text.substr(copied, i - copied)).append("\\ufffd");
+                if (!found.fixed) found.fixed.emplace();
+                found.fixed->append(text.substr(copied, i - copied)).append("\\ufffd");
                 copied = i + 6;
             }
             i += 5;
         }
     }
-    if (fixed) fixed->append(text.substr(copied));
-    return fixed;
+    if (found.fixed) found.fixed->append(text.substr(copied));
+    return found;
 }
 
 Error invalid(std::string_view why) { return Error{"invalid request: " + std::string(why)}; }
 
-}  // namespace
+// The call in a message read whole; `request.id` is already set.
+void read_call(json& message, Request& request) {
+    if (!message.is_object()) {
+        request.id.reset();
+        request.call = invalid("expected a JSON object");
+    } else if (const auto cmd = message.find("cmd"); cmd == message.end()) {
+        request.call = invalid("missing \"cmd\"");
+    } else if (!cmd->is_string()) {
+        request.call = invalid("\"cmd\" must be text");
+    } else if (const auto given = message.find("args");
+               given != message.end() && !given->is_object()) {
+        request.call = invalid("\"args\" must be an object");
+    } else {
+        json args = given != message.end() ? std::move(*given) : json::object();
+        request.call = Call{cmd->get<std::string>(), std::move(args)};
+    }
+}
 
-Request parse_request(std::string_view text) {
-    const auto fixed = without_lone_surrogates(text);
-    if (fixed) text = *fixed;
-
+// The careful reading, for text that is too deep or no JSON: values past the depth limit are
+// dropped as they are read, so none is ever built, and the top-level "id" is kept as soon as
+// it is complete, before anything later can fail.
+Request read_refused(std::string_view text) {
     Request request{std::nullopt, Error{""}};
     bool too_deep = false;
     bool id_next = false;
     bool deep_before_id = false;
-    // Values past the depth limit are dropped as they are read, so none is ever built; the
-    // top-level "id" is kept as soon as it is complete, before anything later can fail.
     const json::parser_callback_t keep = [&](int depth, json::parse_event_t event, json& value) {
         using Event = json::parse_event_t;
         if (event == Event::object_start || event == Event::array_start) {
@@ -97,30 +125,35 @@ Request parse_request(std::string_view text) {
         return true;
     };
     json message = json::parse(text.begin(), text.end(), keep, /*allow_exceptions=*/false);
-
     if (too_deep) {
         request.call =
             invalid("nested deeper than " + std::to_string(kMaxRequestDepth) + " levels");
     } else if (message.is_discarded()) {
         request.call = invalid("not valid JSON");
-    } else if (!message.is_object()) {
-        request.id.reset();
-        request.call = invalid("expected a JSON object");
-    } else if (const auto cmd = message.find("cmd"); cmd == message.end()) {
-        request.call = invalid("missing \"cmd\"");
-    } else if (!cmd->is_string()) {
-        request.call = invalid("\"cmd\" must be text");
     } else {
-        json args = json::object();
-        const auto given = message.find("args");
-        if (given != message.end() && !given->is_object()) {
-            request.call = invalid("\"args\" must be an object");
-        } else {
-            if (given != message.end()) args = std::move(*given);
-            request.call = Call{cmd->get<std::string>(), std::move(args)};
-        }
+        read_call(message, request);
     }
     return request;
+}
+
+}  // namespace
+
+Request parse_request(std::string_view text) {
+    const Scan found = scan(text);
+    if (found.fixed) text = *found.fixed;
+    // Most requests are shallow and well formed: read them without a callback per value.
+    if (found.depth <= kMaxRequestDepth) {
+        json message = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+        if (!message.is_discarded()) {
+            Request request{std::nullopt, Error{""}};
+            if (message.is_object()) {
+                if (const auto id = message.find("id"); id != message.end()) request.id = *id;
+            }
+            read_call(message, request);
+            return request;
+        }
+    }
+    return read_refused(text);
 }
 
 }  // namespace tallyfern::core

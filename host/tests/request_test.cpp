@@ -36,6 +36,9 @@ TEST(ParseRequest, ReadsCommandArgumentsAndId) {
          "{\"s\":\"\\\\ud800\",\"t\":\"\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
         {R"({"cmd": "x", "args": {"v": )" + nested(kMaxRequestDepth - 2) + "}}", "", "x",
          R"({"v":)" + nested(kMaxRequestDepth - 2) + "}"},
+        // Brackets inside strings are text, not nesting.
+        {R"({"cmd": "x", "args": {"s": ")" + nested(100) + R"(\"{"}})", "", "x",
+         R"({"s":")" + nested(100) + R"(\"{"})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
