@@ -5,7 +5,7 @@ const CONNECT = /resolve|connect|refused|reset|unreachable|network|no route|empt
 const SECURE = /ssl|tls|certificate/i;
 
 export function plainFetchError(message: string, url: string): string {
-  let address = url;
+  let address: string;
   try {
     address = new URL(url).host;
   } catch {
