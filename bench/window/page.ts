@@ -1,18 +1,15 @@
 // Runs inside the real window (test builds only) so that host round trips and
 // storage are measured where users have them: WebKitGTK, the message channel,
-// the worker pool and SQLite.
+// the worker pool and SQLite. Each function is one round of a figure; the
+// runner interleaves the rounds with those of the floor window.
 
 import { openChangeLog } from "../../ui/core/changeLog";
-import type { Change } from "../../ui/core/change";
 import { DatabaseClient } from "../../ui/core/dbClient";
 import { hostInvoker } from "../../ui/core/hostInvoker";
-
-function percentile(sorted: number[], p: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))]!;
-}
+import { benchChanges as changes } from "./changes";
 
 // WebKit's clock is too coarse to time one call, so each sample is the mean
-// of a small group of back-to-back calls.
+// of a small group of back-to-back calls; the round's figure is their median.
 async function roundTrip(calls: number, group = 20) {
   const samples: number[] = [];
   for (let done = 0; done < calls; done += group) {
@@ -21,55 +18,77 @@ async function roundTrip(calls: number, group = 20) {
     samples.push((performance.now() - start) / group);
   }
   samples.sort((a, b) => a - b);
-  return { calls, group, medianMs: percentile(samples, 50), p99Ms: percentile(samples, 99) };
+  return samples[samples.length >> 1]!;
 }
 
-async function timed<T>(work: () => Promise<T>): Promise<[number, T]> {
+async function timed(work: () => Promise<unknown>): Promise<number> {
   const start = performance.now();
-  const result = await work();
-  return [performance.now() - start, result];
+  await work();
+  return performance.now() - start;
 }
 
-async function rows(count: number) {
-  const db = new DatabaseClient();
-  await db.execAsync(
+const ROWS_SQL = "SELECT a, b, c, d, e FROM bench_rows";
+
+async function prepareRows(count: number) {
+  await new DatabaseClient().execAsync(
     "DROP TABLE IF EXISTS bench_rows; CREATE TABLE bench_rows (a INTEGER, b REAL, c TEXT, d TEXT, e INTEGER);" +
       `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${count})` +
       " INSERT INTO bench_rows SELECT i, i * 0.5, 'row ' || i, hex(randomblob(8)), i % 7 FROM n;",
   );
-  const [ms, result] = await timed(() => db.getAllAsync("SELECT a, b, c, d, e FROM bench_rows"));
-  await db.execAsync("DROP TABLE bench_rows");
-  return { rows: result.length, ms };
 }
 
-function changes(count: number, offset: number): Change[] {
-  return Array.from({ length: count }, (_, i) => ({
-    entity: "task",
-    id: `00000000-0000-4000-8000-${String((offset + i) % 20000).padStart(12, "0")}`,
-    field: i % 2 ? "title" : "priority",
-    value: i % 2 ? `Task number ${offset + i}` : (i % 4) + 1,
-    hlc: `${String(1767139200000 + offset + i).padStart(13, "0")}-0000-bench-node`,
-  }));
+const readRows = () => timed(() => new DatabaseClient().getAllAsync(ROWS_SQL));
+
+// The host's answer as it crosses the channel, for the floor to return the same text.
+function answerText(sql: string): Promise<string> {
+  const channel = (
+    window as unknown as {
+      webkit: { messageHandlers: { tallyfern: { postMessage(m: string): Promise<string> } } };
+    }
+  ).webkit.messageHandlers.tallyfern;
+  return channel.postMessage(JSON.stringify({ cmd: "db_all", args: { sql, params: [] } }));
 }
 
-async function changeLog(appendCount: number, storedCount: number) {
+const rowsText = () => answerText(ROWS_SQL);
+const changesText = () =>
+  answerText("SELECT hlc, entity, id, field, value_json FROM changes ORDER BY rowid");
+
+async function append(count: number, offset: number) {
   const log = await openChangeLog(new DatabaseClient());
-  const [appendMs] = await timed(() => log.append(changes(appendCount, 0)));
-  for (let done = appendCount; done < storedCount; done += appendCount) {
-    await log.append(changes(Math.min(appendCount, storedCount - done), done));
-  }
-  const [allMs, all] = await timed(() => log.all());
-  return { appendCount, appendMs, stored: all.length, allMs };
+  const batch = changes(count, offset);
+  return timed(() => log.append(batch));
 }
+
+// Tops the log up to `stored` changes, untimed.
+async function fillLog(stored: number, offset: number) {
+  const log = await openChangeLog(new DatabaseClient());
+  const have = await log.count();
+  for (let done = have; done < stored; done += 10000) {
+    await log.append(changes(Math.min(10000, stored - done), offset + done));
+  }
+  return log.count();
+}
+
+async function readLog() {
+  const log = await openChangeLog(new DatabaseClient());
+  return timed(() => log.all());
+}
+
+const bench = {
+  roundTrip,
+  prepareRows,
+  readRows,
+  rowsText,
+  changesText,
+  append,
+  fillLog,
+  readLog,
+};
 
 declare global {
   interface Window {
-    tallyfernBench: {
-      roundTrip: typeof roundTrip;
-      rows: typeof rows;
-      changeLog: typeof changeLog;
-    };
+    tallyfernBench: typeof bench;
   }
 }
 
-window.tallyfernBench = { roundTrip, rows, changeLog };
+window.tallyfernBench = bench;

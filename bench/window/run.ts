@@ -1,18 +1,53 @@
-// In-window benchmarks: host round trips and storage measured from the page
-// of the real app under Xvfb, and cold start to first paint.
+// In-window benchmarks under Xvfb, each figure a ratio against a reference
+// measured in the same run, rounds interleaved (A B A B …), medians:
+// - cold start to first paint and to the state loaded, against the floor window
+//   (bench/window/floor.c: GTK, one web view, a tiny page from a custom scheme);
+// - the host round trip and large reads, against the floor window answering the
+//   same JSON text from a worker thread;
+// - change-log appends through the page and through the bridge, against Python's
+//   sqlite3 executemany of the same rows (bench/window/append_floor.py).
 // Run: scripts/bench-window.sh
 
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
+import { startBridge } from "../../tests/support/bridgeHost";
+import { openLocalDatabase } from "../../ui/core/localDatabase";
 import { appPath, startApp, type AppSession } from "../../tests/window/appDriver";
+import { benchChanges } from "./changes";
 
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 10);
+const APPEND = 10_000;
+const STORED = 100_000;
+const floorPath = resolve(process.env.TALLYFERN_FLOOR ?? "build/bench/floor");
 const pageScript = readFileSync("build/bench-window/page.js", "utf8");
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1]!;
+const figures = new Map<string, number[]>();
+const record = (name: string, value: number) => {
+  if (!figures.has(name)) figures.set(name, []);
+  figures.get(name)!.push(value);
+};
+
+// The driver launches whatever TALLYFERN_APP names; the floor takes the app's place.
+async function launch(binary: string, dataHome?: string): Promise<AppSession> {
+  const app = process.env.TALLYFERN_APP;
+  process.env.TALLYFERN_APP = binary;
+  try {
+    const session = await startApp(dataHome === undefined ? {} : { dataHome });
+    await session.browser.setTimeout({ script: 600000 });
+    await session.browser.$(".brand").waitForExist({ timeout: 20000 });
+    return session;
+  } finally {
+    if (app === undefined) delete process.env.TALLYFERN_APP;
+    else process.env.TALLYFERN_APP = app;
+  }
+}
 
 // The page's content security policy forbids eval, so the bundle travels as
 // the body of the WebDriver script itself.
-function inPage<T>(session: AppSession, name: string, ...args: number[]): Promise<T> {
+function inApp<T>(session: AppSession, name: string, ...args: number[]): Promise<T> {
   const call =
     `const done = arguments[arguments.length - 1];` +
     `window.tallyfernBench.${name}(...${JSON.stringify(args)})` +
@@ -20,59 +55,167 @@ function inPage<T>(session: AppSession, name: string, ...args: number[]): Promis
   return session.browser.executeAsync(`${pageScript}\n${call}`) as Promise<T>;
 }
 
-async function measureInPage() {
-  const session = await startApp();
-  try {
-    await session.browser.setTimeout({ script: 600000 });
-    await session.browser.$(".brand").waitForExist({ timeout: 20000 });
-    await inPage(session, "roundTrip", 200); // warm-up
-    console.log("db_first SELECT 1 round trip:", await inPage(session, "roundTrip", 2000));
-    console.log("db_all 10,000 rows x 5 columns:", await inPage(session, "rows", 10000));
-    console.log("change log append and all:", await inPage(session, "changeLog", 10000, 100000));
-  } finally {
-    await session.close();
-  }
+// The floor's side of each figure: the same loop over its own channel, the
+// answer parsed as the app's invoker parses it.
+const floorScripts = {
+  roundTrip: `
+    const [calls, group] = arguments;
+    const channel = window.webkit.messageHandlers.floor;
+    const samples = [];
+    for (let done = 0; done < calls; done += group) {
+      const start = performance.now();
+      for (let i = 0; i < group; i++) JSON.parse(await channel.postMessage("ping"));
+      samples.push((performance.now() - start) / group);
+    }
+    samples.sort((a, b) => a - b);
+    return samples[samples.length >> 1];`,
+  store: `await window.webkit.messageHandlers.floor.postMessage("store:" + arguments[0]);`,
+  read: `
+    const start = performance.now();
+    JSON.parse(await window.webkit.messageHandlers.floor.postMessage("get"));
+    return performance.now() - start;`,
+};
+
+function inFloor<T>(session: AppSession, body: string, ...args: unknown[]): Promise<T> {
+  const script =
+    `const done = arguments[arguments.length - 1];` +
+    `(async function () { ${body} })(...Array.prototype.slice.call(arguments, 0, -1))` +
+    `.then(done, (e) => done({ error: String(e) }));`;
+  return session.browser.executeAsync(script, ...args) as Promise<T>;
 }
 
-// Wall-clock start of a process, from /proc (10 ms resolution).
+// Wall-clock start of a process: its start in clock ticks since boot, against
+// /proc/uptime read beside the wall clock (both 10 ms resolution).
 function processStartMs(pid: number): number {
   const ticksPerSecond = 100;
-  const bootSeconds = Number(/btime (\d+)/.exec(readFileSync("/proc/stat", "utf8"))![1]);
+  const now = Date.now();
+  const uptimeMs = Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]) * 1000;
   const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
   const startTicks = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[19]);
-  return bootSeconds * 1000 + (startTicks / ticksPerSecond) * 1000;
+  return now - (uptimeMs - (startTicks / ticksPerSecond) * 1000);
 }
 
-// Cold start: from the app process's start (launched by the driver) until the
-// page's first contentful paint, so the driver's own start-up is not counted.
-async function coldStart(runs: number) {
-  const times: number[] = [];
-  for (let i = 0; i < runs; i++) {
-    const dataHome = mkdtempSync(join(tmpdir(), "tallyfern-cold-"));
-    const session = await startApp({ dataHome });
-    try {
-      await session.browser.$(".brand").waitForExist({ timeout: 20000 });
-      const paint = (await session.browser.execute(() => {
-        const entry = performance.getEntriesByName("first-contentful-paint")[0];
-        return entry ? performance.timeOrigin + entry.startTime : Date.now();
-      })) as number;
-      const pid = Number(
-        execFileSync("pgrep", ["-n", "-f", `${appPath()} --automation`]).toString(),
-      );
-      times.push(paint - processStartMs(pid));
-    } finally {
-      await session.close();
-      rmSync(dataHome, { recursive: true, force: true });
-    }
+// From the process's start (launched by the driver, whose own start is not
+// counted) to the page's first contentful paint and, for the app, to the mark
+// it sets once the state is loaded.
+async function coldStart(binary: string) {
+  const dataHome = mkdtempSync(join(tmpdir(), "tallyfern-cold-"));
+  const session = await launch(binary, dataHome);
+  try {
+    const pid = Number(execFileSync("pgrep", ["-n", "-f", `${binary} --automation`]).toString());
+    const start = processStartMs(pid);
+    const marks = (await session.browser.executeAsync((done: (m: number[]) => void) => {
+      const at = (name: string) => {
+        const entry = performance.getEntriesByName(name)[0];
+        return entry ? performance.timeOrigin + entry.startTime : NaN;
+      };
+      const poll = () => {
+        const loaded = at("tallyfern:state-loaded");
+        if (!document.querySelector("main") || !Number.isNaN(loaded)) {
+          done([at("first-contentful-paint"), loaded]);
+        } else setTimeout(poll, 10);
+      };
+      poll();
+    })) as number[];
+    return { paint: marks[0]! - start, loaded: marks[1]! - start };
+  } finally {
+    await session.close();
+    rmSync(dataHome, { recursive: true, force: true });
   }
-  times.sort((a, b) => a - b);
-  console.log(`cold start to first paint over ${runs} starts (ms):`, {
-    median: times[Math.floor(runs / 2)],
-    min: times[0],
-    max: times[runs - 1],
-  });
 }
 
-console.log("app:", appPath());
-await measureInPage();
-await coldStart(10);
+async function coldStarts() {
+  for (let round = 0; round < ROUNDS; round++) {
+    const app = await coldStart(appPath());
+    const floor = await coldStart(floorPath);
+    record("cold start: app first paint", app.paint);
+    record("cold start: app state loaded", app.loaded);
+    record("cold start: floor first paint", floor.paint);
+  }
+}
+
+async function channelFigures() {
+  const app = await launch(appPath());
+  const floor = await launch(floorPath);
+  try {
+    await inApp(app, "roundTrip", 200);
+    await inFloor(floor, floorScripts.roundTrip, 200, 20);
+    await inApp(app, "prepareRows", 10000);
+    const rows = await inApp<string>(app, "rowsText");
+    await inApp(app, "fillLog", STORED, 1_000_000);
+    const log = await inApp<string>(app, "changesText");
+    for (let round = 0; round < ROUNDS; round++) {
+      record("round trip: app", await inApp(app, "roundTrip", 2000));
+      record("round trip: floor", await inFloor(floor, floorScripts.roundTrip, 2000, 20));
+      record("db_all 10,000 x 5: app", await inApp(app, "readRows"));
+      await inFloor(floor, floorScripts.store, rows);
+      record("db_all 10,000 x 5: floor", await inFloor(floor, floorScripts.read));
+      record("all() of 100,000: app", await inApp(app, "readLog"));
+      await inFloor(floor, floorScripts.store, log);
+      record("all() of 100,000: floor", await inFloor(floor, floorScripts.read));
+    }
+  } finally {
+    await app.close();
+    await floor.close();
+  }
+}
+
+function pythonAppend(dbPath: string, offset: number, rowsFile: string): number {
+  const rows = benchChanges(APPEND, offset).map((c) => [
+    c.hlc,
+    c.entity,
+    c.id,
+    c.field,
+    JSON.stringify(c.value),
+  ]);
+  writeFileSync(rowsFile, JSON.stringify(rows));
+  return Number(execFileSync("python3", ["bench/window/append_floor.py", dbPath, rowsFile]));
+}
+
+async function appendFigures() {
+  const dir = mkdtempSync(join(tmpdir(), "tallyfern-append-"));
+  const app = await launch(appPath());
+  const bridge = startBridge(join(dir, "bridge.db"));
+  try {
+    const bridgeLog = await openLocalDatabase(bridge.invoke);
+    for (let round = 0; round < ROUNDS; round++) {
+      const offset = 2_000_000 + round * APPEND;
+      record("append 10,000: app", await inApp(app, "append", APPEND, offset));
+      const batch = benchChanges(APPEND, offset);
+      const start = performance.now();
+      await bridgeLog.append(batch);
+      record("append 10,000: bridge", performance.now() - start);
+      record(
+        "append 10,000: python",
+        pythonAppend(join(dir, "python.db"), offset, join(dir, "rows.json")),
+      );
+    }
+  } finally {
+    await bridge.close();
+    await app.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+function report(name: string, reference: string) {
+  const value = median(figures.get(name)!);
+  const base = median(figures.get(reference)!);
+  console.log(
+    `${name.padEnd(32)} ${value.toFixed(2).padStart(9)} ms   ${reference.padEnd(32)} ${base
+      .toFixed(2)
+      .padStart(9)} ms   ratio ${(value / base).toFixed(2)}`,
+  );
+}
+
+console.log("app:", appPath(), " floor:", floorPath, " rounds:", ROUNDS);
+await coldStarts();
+await channelFigures();
+await appendFigures();
+console.log("medians of interleaved rounds:");
+report("cold start: app first paint", "cold start: floor first paint");
+report("cold start: app state loaded", "cold start: floor first paint");
+report("round trip: app", "round trip: floor");
+report("db_all 10,000 x 5: app", "db_all 10,000 x 5: floor");
+report("all() of 100,000: app", "all() of 100,000: floor");
+report("append 10,000: app", "append 10,000: python");
+report("append 10,000: bridge", "append 10,000: python");

@@ -57,6 +57,10 @@ export function AppFrame({ platform }: { platform: Platform }) {
     [effective, state, today, collapsedSections],
   );
   const counts = useMemo(() => viewCounts(state, today), [state, today]);
+  // A mark on the page's timeline, where profilers and the start-up benchmark read it.
+  useEffect(() => {
+    if (ready) performance.mark("tallyfern:state-loaded");
+  }, [ready]);
 
   const [editingId, setEditingId] = useState<string | null>(null);
   // A task deleted meanwhile (here or by a sync) closes its editor.
