@@ -34,6 +34,7 @@ class Window {
     virtual ~Window() = default;
     virtual void start_dragging() = 0;
     virtual void toggle_maximize() = 0;
+    // Ends a close the user asked for; nothing when the window was brought back since.
     virtual void destroy() = 0;
     virtual void set_zoom(double level) = 0;
     // Hands a checked link to the desktop's default handler, raised above the window.

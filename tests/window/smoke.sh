@@ -76,8 +76,9 @@ running_window() {
   fi
 }
 
-# A close the page never answers (its process is stopped) and a relaunch before the host's
-# fallback would destroy the window: the window stays, and the process with it.
+# A close the page does not answer in time (its process is stopped) and a relaunch before
+# the host's fallback would destroy the window: the window stays, also once the page's close
+# hook catches up, and a later close still ends the process.
 relaunch_calls_off_close() {
   local data=$1 pid web db tables=""
   HOME=$data XDG_DATA_HOME=$data "$app" &
@@ -105,7 +106,19 @@ relaunch_calls_off_close() {
     bad "the window went after the relaunch"
   fi
   kill -CONT "$web" 2>/dev/null
-  kill "$pid" 2>/dev/null
+  sleep 3 # the page's close hook runs now, flushes and asks for the window to go
+  if kill -0 "$pid" 2>/dev/null && xdotool search --onlyvisible --name '^Tallyfern$' >/dev/null; then
+    ok "the page's late close hook leaves the relaunched window"
+  else
+    bad "the window went when the page's close hook caught up"
+  fi
+  build/tools/close_window Tallyfern
+  if wait_gone "$pid" 100; then
+    ok "a later close still ends the process"
+  else
+    bad "process still running after the later close"
+    kill "$pid" 2>/dev/null
+  fi
   wait "$pid" 2>/dev/null
 }
 

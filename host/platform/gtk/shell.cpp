@@ -34,6 +34,7 @@ struct Shell final : Window {
     GtkWidget* window = nullptr;
     WebKitWebView* web_view = nullptr;
     guint close_fallback = 0;
+    bool closing = false;  // asked to close, and not brought back since
 
     void start_dragging() override {
         if (window != nullptr) start_move_drag(GTK_WINDOW(window));
@@ -42,8 +43,7 @@ struct Shell final : Window {
         if (window != nullptr) gtk::toggle_maximize(GTK_WINDOW(window));
     }
     void destroy() override {
-        cancel_close_fallback();
-        if (window != nullptr) gtk_widget_destroy(window);
+        if (closing) destroy_now();
     }
     void set_zoom(double level) override {
         if (web_view != nullptr) webkit_web_view_set_zoom_level(web_view, level);
@@ -52,7 +52,13 @@ struct Shell final : Window {
         return show_uri(window != nullptr ? GTK_WINDOW(window) : nullptr, url);
     }
 
+    void destroy_now() {
+        cancel_close_fallback();
+        if (window != nullptr) gtk_widget_destroy(window);
+    }
+    // A launch while a close is under way calls the close off, fallback and page hook alike.
     void show() {
+        closing = false;
         cancel_close_fallback();
         gtk_widget_show(window);
         gtk_window_deiconify(GTK_WINDOW(window));
@@ -70,6 +76,7 @@ struct Shell final : Window {
 // if the page never answers, the host destroys it so the process cannot linger.
 gboolean on_delete_event(GtkWidget* window, GdkEvent*, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
+    shell.closing = true;
     gtk_widget_hide(window);
     webkit_web_view_evaluate_javascript(shell.web_view, kCloseRequestedScript, -1, nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
@@ -79,7 +86,7 @@ gboolean on_delete_event(GtkWidget* window, GdkEvent*, gpointer data) {
             [](gpointer data) -> gboolean {
                 auto& shell = *static_cast<Shell*>(data);
                 shell.close_fallback = 0;
-                shell.destroy();
+                shell.destroy_now();
                 return G_SOURCE_REMOVE;
             },
             &shell);
