@@ -1,7 +1,6 @@
 // One timed task on the grid. Memoised: during a drag only the dragged block
 // gets new props.
 import { memo, type PointerEvent as ReactPointerEvent } from "react";
-import { CheckIcon } from "../controls/icons";
 import { markStyle, type MarkColours } from "../projects/projectMark";
 import type { DragKind } from "./dragSpans";
 import { blockHeight, pixelsOf, SHORT_BLOCK_PX, spanTimes, type Span } from "./geometry";
@@ -87,6 +86,7 @@ export const TimeBlockView = memo(function TimeBlockView({
           onPress(event, taskId, "resize-start");
         }}
       />
+      {/* Its tick is drawn by the stylesheet: a day can hold hundreds of blocks. */}
       <button
         type="button"
         className={`check p${priority}`}
@@ -96,9 +96,7 @@ export const TimeBlockView = memo(function TimeBlockView({
           event.stopPropagation();
           onComplete(taskId);
         }}
-      >
-        <CheckIcon size={10} strokeWidth={2.4} />
-      </button>
+      />
       <div className="block-text">
         <span className="block-title">{title}</span>
         <span className="block-time">{dragging ? shownTime(span) : timeText}</span>
