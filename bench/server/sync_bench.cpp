@@ -1,22 +1,31 @@
 // Loopback benchmark of tallyfern-sync: bulk ingest, bulk pull, and many small concurrent
 // syncs. Starts the server in-process on 127.0.0.1 with a fresh database; every loop is bounded.
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <latch>
 #include <thread>
 #include <vector>
 
+#include "change_record.h"
 #include "support/running_server.h"
 
 namespace {
 
 using namespace sync_test;
 using nlohmann::json;
+using tallyfern::sync::ChangeRecord;
+using tallyfern::sync::StoredChange;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kIngestChanges = 100'000;
 constexpr int kBatch = 500;  // the client's batch size
+constexpr int kRounds = 5;
 constexpr int kClients = 200;
 constexpr int kSyncsPerClient = 50;
 constexpr int kChangesPerSmallSync = 5;
@@ -32,51 +41,226 @@ json small_change(std::int64_t ms, int counter, const std::string& node, int id)
                   "3f2b7c1e-8d4a-4c1e-9f7a-" + std::to_string(100000000000 + id), "title");
 }
 
-bool ingest_and_pull(RunningServer& server) {
-    std::string token = server.token("bulk");
-    HttpConnection pusher(server.port());
-    std::optional<std::int64_t> cursor;
-    Clock::time_point start = Clock::now();
+std::vector<std::string> ingest_bodies() {
+    std::vector<std::string> bodies;
     for (int sent = 0; sent < kIngestChanges; sent += kBatch) {
         json batch = json::array();
         for (int i = sent; i < sent + kBatch; ++i) {
             batch.push_back(small_change(kBaseMs + i / 10000, i % 10000, "bulk-device", i));
         }
-        HttpReply reply = pusher.sync(token, sync_body(cursor, batch));
+        bodies.push_back(batch.dump());
+    }
+    return bodies;
+}
+
+struct Figures {
+    double ingest = 0;
+    double pull = 0;
+};
+
+// The server over HTTP: every batch pushed into a fresh account, then a fresh device pulls
+// them all. Only the waits for answers are timed, not building the bodies.
+std::optional<Figures> through_server(RunningServer& server,
+                                      const std::vector<std::string>& batches,
+                                      const std::string& account) {
+    Figures figures;
+    std::string token = server.token(account);
+    HttpConnection pusher(server.port());
+    std::optional<std::int64_t> cursor;
+    for (const std::string& batch : batches) {
+        std::string body = sync_body(cursor, json::array());
+        body.replace(body.find("[]"), 2, batch);  // the prebuilt changes array
+        Clock::time_point start = Clock::now();
+        HttpReply reply = pusher.sync(token, std::move(body));
+        figures.ingest += seconds_since(start);
         if (reply.status != 200) {
             std::fprintf(stderr, "ingest failed: HTTP %d %s\n", reply.status, reply.body.c_str());
-            return false;
+            return std::nullopt;
         }
         cursor = reply.json()["cursor"].get<std::int64_t>();
     }
-    double ingest = seconds_since(start);
-    std::printf("ingest: %d changes in %d requests of %d: %.3f s, %.0f changes/s\n", kIngestChanges,
-                kIngestChanges / kBatch, kBatch, ingest, kIngestChanges / ingest);
 
-    std::string fresh = server.token("bulk");
+    std::string fresh = server.token(account);
     HttpConnection puller(server.port());
     std::optional<std::int64_t> at;
     std::size_t count = 0;
-    std::size_t bytes = 0;
-    int pages = 0;
-    double pull = 0;  // waiting for answers, not reading them
-    for (bool more = true; more && pages < 1000; ++pages) {
-        start = Clock::now();
+    for (bool more = true; more && count <= kIngestChanges;) {
+        Clock::time_point start = Clock::now();
         HttpReply page = puller.sync(fresh, sync_body(at, json::array()));
-        pull += seconds_since(start);
+        figures.pull += seconds_since(start);
         if (page.status != 200) break;
         json answer = page.json();
         count += answer["changes"].size();
-        bytes += page.body.size();
         at = answer["cursor"].get<std::int64_t>();
         more = answer.value("more", false);
     }
     if (count != kIngestChanges) {
         std::fprintf(stderr, "pull returned %zu changes\n", count);
-        return false;
+        return std::nullopt;
     }
-    std::printf("pull:   %zu changes (%.1f MB) in %d pages: %.3f s, %.0f changes/s\n", count,
-                bytes / 1e6, pages, pull, count / pull);
+    return figures;
+}
+
+void must(int rc, sqlite3* db) {
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// The reference: the server's own statements on SQLite directly, with its schema and
+// pragmas, the changes already in memory; the pull is the same paged select, every column
+// copied out as the server copies it.
+class DirectSqlite {
+  public:
+    explicit DirectSqlite(const std::string& path) {
+        must(sqlite3_open(path.c_str(), &db_), db_);
+        exec(
+            "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
+            "CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL,"
+            " last_seq INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL);"
+            "CREATE TABLE changes (account_id INTEGER NOT NULL REFERENCES accounts (id),"
+            " seq INTEGER NOT NULL, hlc TEXT NOT NULL, entity TEXT NOT NULL, id TEXT NOT NULL,"
+            " field TEXT NOT NULL, value_json TEXT, PRIMARY KEY (account_id, seq),"
+            " UNIQUE (account_id, hlc)) WITHOUT ROWID;"
+            "CREATE INDEX changes_page_content ON changes (account_id, id, hlc)"
+            " WHERE entity = 'page' AND field = 'content';");
+    }
+    ~DirectSqlite() { sqlite3_close(db_); }
+
+    std::optional<Figures> run(const std::vector<std::vector<ChangeRecord>>& batches,
+                               const std::string& account) {
+        Figures figures;
+        exec(("INSERT INTO accounts (name, created_at) VALUES ('" + account + "', 'now')").c_str());
+        std::int64_t id = sqlite3_last_insert_rowid(db_);
+        sqlite3_stmt* last = prepare("SELECT last_seq FROM accounts WHERE id = ?");
+        sqlite3_stmt* insert = prepare(
+            "INSERT INTO changes (account_id, seq, hlc, entity, id, field, value_json) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, hlc) DO NOTHING");
+        sqlite3_stmt* advance = prepare("UPDATE accounts SET last_seq = ? WHERE id = ?");
+        for (const auto& batch : batches) {
+            Clock::time_point start = Clock::now();
+            exec("BEGIN IMMEDIATE");
+            sqlite3_bind_int64(last, 1, id);
+            must(sqlite3_step(last), db_);
+            std::int64_t seq = sqlite3_column_int64(last, 0);
+            sqlite3_reset(last);
+            for (const ChangeRecord& change : batch) {
+                sqlite3_bind_int64(insert, 1, id);
+                sqlite3_bind_int64(insert, 2, seq + 1);
+                bind_text(insert, 3, change.hlc);
+                bind_text(insert, 4, change.entity);
+                bind_text(insert, 5, change.id);
+                bind_text(insert, 6, change.field);
+                bind_text(insert, 7, change.value_json);
+                must(sqlite3_step(insert), db_);
+                sqlite3_reset(insert);
+                if (sqlite3_changes(db_) == 1) ++seq;
+            }
+            sqlite3_bind_int64(advance, 1, seq);
+            sqlite3_bind_int64(advance, 2, id);
+            must(sqlite3_step(advance), db_);
+            sqlite3_reset(advance);
+            exec("COMMIT");
+            figures.ingest += seconds_since(start);
+        }
+        sqlite3_finalize(last);
+        sqlite3_finalize(insert);
+        sqlite3_finalize(advance);
+
+        sqlite3_stmt* rows = prepare(
+            "SELECT seq, hlc, entity, id, field, value_json FROM changes "
+            "WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?");
+        Clock::time_point start = Clock::now();
+        std::size_t count = 0;
+        for (std::int64_t after = 0, page = 1; page > 0;) {
+            exec("BEGIN");
+            sqlite3_bind_int64(rows, 1, id);
+            sqlite3_bind_int64(rows, 2, after);
+            sqlite3_bind_int64(rows, 3, 20'000);  // the server's page
+            std::vector<StoredChange> changes;
+            while (sqlite3_step(rows) == SQLITE_ROW) {
+                changes.push_back(
+                    {sqlite3_column_int64(rows, 0),
+                     {text(rows, 1), text(rows, 2), text(rows, 3), text(rows, 4), text(rows, 5)}});
+            }
+            sqlite3_reset(rows);
+            exec("COMMIT");
+            page = static_cast<std::int64_t>(changes.size());
+            if (page > 0) after = changes.back().seq;
+            count += changes.size();
+        }
+        figures.pull = seconds_since(start);
+        sqlite3_finalize(rows);
+        if (count != kIngestChanges) return std::nullopt;
+        return figures;
+    }
+
+  private:
+    void exec(const char* sql) { must(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_); }
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        must(sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr), db_);
+        return statement;
+    }
+    static void bind_text(sqlite3_stmt* statement, int at, const std::string& text) {
+        sqlite3_bind_text(statement, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+    static std::string text(sqlite3_stmt* statement, int at) {
+        const unsigned char* text = sqlite3_column_text(statement, at);
+        return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    }
+    sqlite3* db_ = nullptr;
+};
+
+// The same changes as records, as the server holds them once a body is read.
+std::vector<std::vector<ChangeRecord>> ingest_records(const std::vector<std::string>& bodies) {
+    std::vector<std::vector<ChangeRecord>> batches;
+    for (const std::string& body : bodies) {
+        std::vector<ChangeRecord> batch;
+        for (const json& item : json::parse(body)) {
+            batch.push_back(
+                {item["hlc"], item["entity"], item["id"], item["field"], item["value"].dump()});
+        }
+        batches.push_back(std::move(batch));
+    }
+    return batches;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Rounds alternate between the server and the reference, each with an account of its own.
+bool ingest_and_pull(RunningServer& server) {
+    const std::vector<std::string> bodies = ingest_bodies();
+    const auto records = ingest_records(bodies);
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tallyfern-direct-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    DirectSqlite direct((dir / "direct.db").string());
+    std::vector<double> ingest, pull, direct_ingest, direct_pull;
+    for (int round = 0; round < kRounds; ++round) {
+        std::string account = "bulk-" + std::to_string(round);
+        auto served = through_server(server, bodies, account);
+        auto reference = direct.run(records, account);
+        if (!served || !reference) return false;
+        ingest.push_back(served->ingest);
+        pull.push_back(served->pull);
+        direct_ingest.push_back(reference->ingest);
+        direct_pull.push_back(reference->pull);
+    }
+    std::filesystem::remove_all(dir);
+    std::printf(
+        "ingest: %d changes in batches of %d, median of %d rounds: server %.3f s, "
+        "SQLite directly %.3f s, ratio %.2f\n",
+        kIngestChanges, kBatch, kRounds, median(ingest), median(direct_ingest),
+        median(ingest) / median(direct_ingest));
+    std::printf(
+        "pull:   %d changes by a fresh device: server %.3f s, paged select %.3f s, "
+        "ratio %.2f\n",
+        kIngestChanges, median(pull), median(direct_pull), median(pull) / median(direct_pull));
     return true;
 }
 
