@@ -56,7 +56,7 @@ async function violations(page: Page, scope: string): Promise<string[]> {
     .analyze();
   return result.violations
     .filter((v) => v.impact === "serious" || v.impact === "critical")
-    .flatMap((v) => v.nodes.map((node) => `${v.id}: ${node.target.join(" ")}`));
+    .flatMap((v) => v.nodes.map((node) => `${v.id}: ${node.html} ${node.failureSummary}`));
 }
 
 async function slash(page: Page, item: string) {
@@ -347,6 +347,7 @@ describe("links, code and icons", () => {
     app = await openApp({ seed: { pages: [{ ...TRIP, content }] } });
     const { page } = app;
     const colours: Record<string, string> = {};
+    const failures: string[] = [];
     for (const scheme of SCHEME_IDS) {
       for (const mode of ["light", "dark"]) {
         await page.evaluate(
@@ -364,12 +365,16 @@ describe("links, code and icons", () => {
         colours[`${scheme} ${mode}`] = await keyword.evaluate(
           (span) => getComputedStyle(span).color,
         );
+        for (const found of await violations(page, ".page-view")) {
+          failures.push(`${scheme} ${mode}: ${found}`);
+        }
       }
     }
     for (const scheme of SCHEME_IDS) {
       expect(colours[`${scheme} light`], scheme).not.toBe(colours[`${scheme} dark`]);
     }
     expect(new Set(Object.values(colours)).size).toBeGreaterThanOrEqual(SCHEME_IDS.length);
+    expect(failures).toEqual([]);
   });
 
   it("the language menu filters, keeps the keys to itself and changes the language only on a pick", async () => {

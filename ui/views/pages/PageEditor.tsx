@@ -54,6 +54,7 @@ function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
 
   const editor = useCreateBlockNote({
     schema: pageSchema,
+    domAttributes: { editor: { "aria-label": "Page content" } },
     initialContent: blocks.length > 0 ? (blocks as unknown as PartialBlock[]) : undefined,
     extensions: [SyntaxHighlightingExtension({ createHighlighter: codeHighlighter })],
     // Clicks on links are the frame's to open, for the whole document.

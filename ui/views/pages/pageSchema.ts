@@ -105,6 +105,22 @@ function pageCodeBlockSpec() {
   )();
 }
 
+/** Check list items whose box is named, for screen readers. */
+function pageCheckListItemSpec() {
+  const spec = createCheckListItemBlockSpec();
+  type Render = NonNullable<typeof spec.implementation.render>;
+  const draw = spec.implementation.render as (
+    this: unknown,
+    ...args: Parameters<Render>
+  ) => ReturnType<Render>;
+  spec.implementation.render = function (...args) {
+    const drawn = draw.apply(this, args);
+    drawn.dom.querySelector("input[type=checkbox]")?.setAttribute("aria-label", "Done");
+    return drawn;
+  };
+  return spec;
+}
+
 export const pageSchema = BlockNoteSchema.create({
   blockSpecs: {
     paragraph: createParagraphBlockSpec(),
@@ -112,7 +128,7 @@ export const pageSchema = BlockNoteSchema.create({
     quote: createQuoteBlockSpec(),
     bulletListItem: createBulletListItemBlockSpec(),
     numberedListItem: createNumberedListItemBlockSpec(),
-    checkListItem: createCheckListItemBlockSpec(),
+    checkListItem: pageCheckListItemSpec(),
     toggleListItem: createToggleListItemBlockSpec(),
     codeBlock: pageCodeBlockSpec(),
     divider: createDividerBlockSpec(),
