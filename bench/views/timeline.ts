@@ -221,7 +221,6 @@ line(
   inboxOfToday.map((r) => r.frame),
 );
 line("pointer move while dragging", moves, lonelyMoves);
-if (process.env.SHOW_MOVES) console.log(moves.map(Math.round).join(" "));
 console.log(`Upcoming, 5,000 tasks over eight weeks; ${RUNS} fresh pages:`);
 line(
   "first render, DOM committed",
