@@ -14,7 +14,7 @@ afterEach(async () => {
 async function dataSection(page: Page) {
   await page.getByRole("button", { name: "Settings" }).click();
   const dialog = page.getByRole("dialog", { name: "Settings" });
-  await dialog.getByRole("button", { name: "Backup and import" }).click();
+  await dialog.getByRole("button", { name: "Data", exact: true }).click();
   return dialog;
 }
 

@@ -18,7 +18,7 @@ const SECTIONS: { id: SettingsSectionId; label: string }[] = [
   { id: "sync", label: "Sync" },
   { id: "theme", label: "Theme" },
   { id: "font", label: "Font size" },
-  { id: "data", label: "Backup and import" },
+  { id: "data", label: "Data" },
 ];
 
 const FOCUSABLE =
