@@ -109,8 +109,8 @@ void must(int rc, sqlite3* db) {
 }
 
 // The reference: the server's own statements on SQLite directly, with its schema and
-// pragmas, the changes already in memory; the pull is the same paged select, every column
-// copied out as the server copies it.
+// pragmas, the changes already in memory: per push the append and the page the server
+// answers it with; the pull is the same paged select.
 class DirectSqlite {
   public:
     explicit DirectSqlite(const std::string& path) {
@@ -126,7 +126,10 @@ class DirectSqlite {
             "CREATE INDEX changes_page_content ON changes (account_id, id, hlc)"
             " WHERE entity = 'page' AND field = 'content';");
     }
-    ~DirectSqlite() { sqlite3_close(db_); }
+    ~DirectSqlite() {
+        sqlite3_finalize(rows_);
+        sqlite3_close(db_);
+    }
 
     std::optional<Figures> run(const std::vector<std::vector<ChangeRecord>>& batches,
                                const std::string& account) {
@@ -162,41 +165,50 @@ class DirectSqlite {
             must(sqlite3_step(advance), db_);
             sqlite3_reset(advance);
             exec("COMMIT");
+            // The server answers each push with the changes after the device's cursor.
+            read_page(id, seq - static_cast<std::int64_t>(batch.size()));
             figures.ingest += seconds_since(start);
         }
         sqlite3_finalize(last);
         sqlite3_finalize(insert);
         sqlite3_finalize(advance);
 
-        sqlite3_stmt* rows = prepare(
-            "SELECT seq, hlc, entity, id, field, value_json FROM changes "
-            "WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?");
         Clock::time_point start = Clock::now();
         std::size_t count = 0;
         for (std::int64_t after = 0, page = 1; page > 0;) {
-            exec("BEGIN");
-            sqlite3_bind_int64(rows, 1, id);
-            sqlite3_bind_int64(rows, 2, after);
-            sqlite3_bind_int64(rows, 3, 20'000);  // the server's page
-            std::vector<StoredChange> changes;
-            while (sqlite3_step(rows) == SQLITE_ROW) {
-                changes.push_back(
-                    {sqlite3_column_int64(rows, 0),
-                     {text(rows, 1), text(rows, 2), text(rows, 3), text(rows, 4), text(rows, 5)}});
-            }
-            sqlite3_reset(rows);
-            exec("COMMIT");
+            std::vector<StoredChange> changes = read_page(id, after);
             page = static_cast<std::int64_t>(changes.size());
             if (page > 0) after = changes.back().seq;
             count += changes.size();
         }
         figures.pull = seconds_since(start);
-        sqlite3_finalize(rows);
         if (count != kIngestChanges) return std::nullopt;
         return figures;
     }
 
   private:
+    // One page as the server reads it, in a read transaction, every column copied out.
+    std::vector<StoredChange> read_page(std::int64_t account, std::int64_t after) {
+        if (rows_ == nullptr) {
+            rows_ = prepare(
+                "SELECT seq, hlc, entity, id, field, value_json FROM changes "
+                "WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?");
+        }
+        exec("BEGIN");
+        sqlite3_bind_int64(rows_, 1, account);
+        sqlite3_bind_int64(rows_, 2, after);
+        sqlite3_bind_int64(rows_, 3, 20'000);  // the server's page
+        std::vector<StoredChange> changes;
+        while (sqlite3_step(rows_) == SQLITE_ROW) {
+            changes.push_back(
+                {sqlite3_column_int64(rows_, 0),
+                 {text(rows_, 1), text(rows_, 2), text(rows_, 3), text(rows_, 4), text(rows_, 5)}});
+        }
+        sqlite3_reset(rows_);
+        exec("COMMIT");
+        return changes;
+    }
+
     void exec(const char* sql) { must(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_); }
     sqlite3_stmt* prepare(const char* sql) {
         sqlite3_stmt* statement = nullptr;
@@ -211,6 +223,7 @@ class DirectSqlite {
         return text != nullptr ? reinterpret_cast<const char*>(text) : "";
     }
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* rows_ = nullptr;
 };
 
 // The same changes as records, as the server holds them once a body is read.
