@@ -13,15 +13,17 @@ namespace {
 constexpr std::string_view kHelp = R"(tallyfern-sync: the sync server for Tallyfern devices.
 
 Usage:
-  tallyfern-sync serve --db PATH [options]
-  tallyfern-sync token create --db PATH [--account NAME]
-  tallyfern-sync token list --db PATH
-  tallyfern-sync token revoke --db PATH SELECTOR
+  tallyfern-sync serve --db DB [options]
+  tallyfern-sync token create --db DB [--account NAME]
+  tallyfern-sync token list --db DB
+  tallyfern-sync token revoke --db DB SELECTOR
   tallyfern-sync --help
 
-serve: answers POST /sync for the devices whose tokens are in the database (created when
-missing; SQLite, write-ahead logging).
-  --db PATH              database file (required)
+DB is an SQLite file (created when missing, write-ahead logging), or a PostgreSQL database
+as a libpq URL, postgresql://USER@HOST/NAME; several servers may share one.
+
+serve: answers POST /sync for the devices whose tokens are in the database.
+  --db DB                the database (required)
   --listen ADDRESS       IP address to listen on, or localhost (default 127.0.0.1)
   --port N               TCP port; 0 picks a free one (default 8080)
   --tls-cert FILE        PEM certificate chain: serve HTTPS (needs --tls-key)
@@ -41,8 +43,9 @@ missing; SQLite, write-ahead logging).
   --max-connections N    open connections at most (default 1024); when full, the waiting
                          connection that has sent the least is closed to make room
   --max-per-address N    open connections from one non-loopback address (default 128)
-  --cache SIZE           memory for the database's caches, all connections together
-                         (default 64MiB)
+  --cache SIZE           SQLite: memory for the page caches, half for writing, the rest
+                         shared by up to 64 concurrent pulls (default 64MiB)
+  --pool N               PostgreSQL: connections at most (default 16)
   --threads N            worker threads (default: one per core, at least 2)
   --log-requests         one line per request on stderr: method, path, status, duration
                          (server errors are always logged; tokens and headers never are)
@@ -157,11 +160,14 @@ std::optional<UsageError> read_serve_option(std::string_view name, std::string_v
     } else if (name == "--max-per-address") {
         if (auto e = read_bounded(name, parse_number(value), {1, 100000}, number)) return e;
         server.connections.per_address = number;
+    } else if (name == "--pool") {
+        if (auto e = read_bounded(name, parse_number(value), {1, 1000}, number)) return e;
+        command.storage.pool_size = number;
     } else if (name == "--cache") {
         if (auto e = read_bounded(name, parse_size(value), {1024 * 1024, kMaxBody}, number)) {
             return e;
         }
-        command.cache_bytes = number;
+        command.storage.cache_bytes = number;
     } else if (name == "--threads") {
         if (auto e = read_bounded(name, parse_number(value), {1, 1024}, number)) return e;
         server.threads = static_cast<unsigned>(number);

@@ -7,14 +7,15 @@
 #include <variant>
 
 #include "http_server.h"
+#include "open_storage.h"
 
 namespace tallyfern::sync {
 
 struct HelpCommand {};
 struct ServeCommand {
-    std::string db_path;
+    std::string db_path;  // a file, or a postgresql:// URL
     ServerOptions server;
-    std::size_t cache_bytes = 64 * 1024 * 1024;
+    StorageOptions storage;
 };
 struct TokenCreateCommand {
     std::string db_path;

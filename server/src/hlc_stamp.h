@@ -1,3 +1,4 @@
+// Checking clock stamps as devices write them.
 #pragma once
 
 #include <cstdint>

@@ -63,14 +63,20 @@ RequestHead head_of(const Parser& parser) {
     return head;
 }
 
-// Storage failures end here: logged, and answered as a server error without details.
+// Storage failures end here: logged, and answered without details, as "come back later" when
+// the database is out of reach and as a server error otherwise.
+Refusal storage_failure(const std::exception& e) {
+    log_failure(e.what());
+    if (dynamic_cast<const StorageUnavailable*>(&e)) return Refusal{503, "storage_unavailable"};
+    return Refusal{500, "internal_error"};
+}
+
 template <class Result>
 std::variant<Refusal, Result> guarded(const std::function<std::variant<Refusal, Result>()>& work) {
     try {
         return work();
     } catch (const std::exception& e) {
-        log_failure(e.what());
-        return Refusal{500, "internal_error"};
+        return storage_failure(e);
     }
 }
 
@@ -240,9 +246,8 @@ class Session {
 
     net::awaitable<Outcome> send_pull(unsigned version, bool keep_alive, PullResponse& pull) {
         std::string piece;
-        if (!co_await fill(pull, piece)) {
-            Refusal failure{500, "internal_error"};
-            co_return co_await refuse(version, std::move(failure), false, keep_alive);
+        if (std::optional<Refusal> failure = co_await fill(pull, piece)) {
+            co_return co_await refuse(version, std::move(*failure), false, keep_alive);
         }
         beast::error_code ec;
         if (pull.complete()) {
@@ -275,7 +280,9 @@ class Session {
             if (ec || pull.complete()) break;
             piece.clear();
             // Headers are gone already: cutting the connection is the only way to say so.
-            if (!co_await fill(pull, piece)) co_return Outcome{500, false, false};
+            if (std::optional<Refusal> failure = co_await fill(pull, piece)) {
+                co_return Outcome{failure->status, false, false};
+            }
         }
         if (!ec && chunked) {
             expire(limits_.timeout);
@@ -284,15 +291,14 @@ class Session {
         co_return Outcome{200, keep_alive && chunked && !ec, false};
     }
 
-    // The next piece of the pull into `piece`; false when storage failed.
-    net::awaitable<bool> fill(PullResponse& pull, std::string& piece) {
-        co_return co_await on_workers([&] {
+    // The next piece of the pull into `piece`; the refusal when storage failed.
+    net::awaitable<std::optional<Refusal>> fill(PullResponse& pull, std::string& piece) {
+        co_return co_await on_workers([&]() -> std::optional<Refusal> {
             try {
                 pull.fill(piece, kPieceBytes);
-                return true;
+                return std::nullopt;
             } catch (const std::exception& e) {
-                log_failure(e.what());
-                return false;
+                return storage_failure(e);
             }
         });
     }

@@ -1,3 +1,4 @@
+// Which addresses the server may listen on, and when plain HTTP is allowed there.
 #pragma once
 
 #include <optional>

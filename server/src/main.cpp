@@ -7,7 +7,8 @@
 
 #include "cli_options.h"
 #include "http_server.h"
-#include "sqlite_storage.h"
+#include "open_storage.h"
+#include "postgres_storage.h"
 #include "token_admin.h"
 
 namespace {
@@ -23,11 +24,12 @@ int serve_until_signal(const ServeCommand& command) {
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-    SqliteStorage storage(command.db_path, command.cache_bytes);
-    HttpServer server(storage, command.server);
+    std::unique_ptr<Storage> storage = open_storage(command.db_path, command.storage);
+    HttpServer server(*storage, command.server);
     std::uint16_t port = server.start();
     std::cerr << "tallyfern-sync: serving " << (command.server.tls ? "https" : "http") << " on "
-              << command.server.listen << " port " << port << ", database " << command.db_path
+              << command.server.listen << " port " << port << ", database "
+              << (is_postgres_url(command.db_path) ? "on PostgreSQL" : command.db_path)
               << std::endl;
     int signal = 0;
     sigwait(&stop_signals, &signal);
@@ -42,17 +44,17 @@ int run(const Command& command) {
         return 0;
     }
     if (const auto* serve = std::get_if<ServeCommand>(&command)) return serve_until_signal(*serve);
+    // One connection does for a command.
+    StorageOptions one{.pool_size = 1};
     if (const auto* create = std::get_if<TokenCreateCommand>(&command)) {
-        SqliteStorage storage(create->db_path);
-        return create_token(storage, create->account, std::cout, std::cerr);
+        return create_token(*open_storage(create->db_path, one), create->account, std::cout,
+                            std::cerr);
     }
     if (const auto* list = std::get_if<TokenListCommand>(&command)) {
-        SqliteStorage storage(list->db_path);
-        return list_tokens(storage, std::cout);
+        return list_tokens(*open_storage(list->db_path, one), std::cout);
     }
     const auto& revoke = std::get<TokenRevokeCommand>(command);
-    SqliteStorage storage(revoke.db_path);
-    return revoke_token(storage, revoke.selector, std::cout, std::cerr);
+    return revoke_token(*open_storage(revoke.db_path, one), revoke.selector, std::cout, std::cerr);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The server's log lines on standard error, never with headers, tokens or bodies.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// A thin wrapper over SQLite connections and statements that throws StorageError.
 #pragma once
 
 #include <cstdint>

@@ -261,9 +261,6 @@ SqliteStorage::SqliteStorage(std::string path, std::size_t memory_bytes)
     : path_(std::move(path)),
       memory_bytes_(memory_bytes),
       writer_(std::make_unique<SqliteConnection>(path_)) {
-    // One limit for the whole process: caches of every connection give pages back to keep
-    // SQLite under it, however many pulls hold a reader.
-    sqlite3_soft_heap_limit64(static_cast<sqlite3_int64>(memory_bytes_));
     writer_->exec("PRAGMA journal_mode = WAL");
     // A pushed change is acknowledged only once it is on disk: clients never send it again.
     writer_->exec("PRAGMA synchronous = FULL");
@@ -286,8 +283,8 @@ std::unique_ptr<SqliteConnection> SqliteStorage::take_reader() {
     }
     auto reader = std::make_unique<SqliteConnection>(path_);
     reader->exec("PRAGMA query_only = ON");
-    // Pulls read in stream order and rarely revisit a page: a small cache each does, and keeps
-    // many concurrent pulls within the budget.
+    // Pulls read in stream order and rarely revisit a page: a small cache each does, so that 64
+    // pulls at once fill the other half of the budget.
     reader->exec(cache_pragma(memory_bytes_ / 128).c_str());
     return reader;
 }

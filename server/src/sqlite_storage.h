@@ -17,8 +17,8 @@ namespace tallyfern::sync {
 // and a pool of reader connections whose snapshots never block the writer.
 class SqliteStorage final : public Storage {
   public:
-    // `memory_bytes` bounds what SQLite holds in memory for all connections together (mostly
-    // page caches, which shrink to stay under it).
+    // `memory_bytes` is what the page caches may take: half for the writer, and 1/128 for each
+    // reader, so that 64 concurrent pulls take the other half.
     static constexpr std::size_t kDefaultMemory = 64 * 1024 * 1024;
     explicit SqliteStorage(std::string path, std::size_t memory_bytes = kDefaultMemory);
     ~SqliteStorage() override;

@@ -22,6 +22,13 @@ class StorageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The database cannot be reached for now (a lost connection, a server restarting); the same
+// request may succeed later. What was acknowledged before stays stored.
+class StorageUnavailable : public StorageError {
+  public:
+    using StorageError::StorageError;
+};
+
 struct ActiveToken {
     AccountId account = 0;
     TokenHash hash{};

@@ -1,3 +1,4 @@
+// The token commands of the command line: create, list and revoke.
 #pragma once
 
 #include <ostream>

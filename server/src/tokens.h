@@ -1,3 +1,4 @@
+// Device tokens: issuing them, and checking a presented token against its stored digest.
 #pragma once
 
 #include <array>

@@ -57,6 +57,8 @@ TEST(CliOptions, ServeOptionsInBothSpellings) {
                                   "4",
                                   "--cache",
                                   "8MiB",
+                                  "--pool",
+                                  "5",
                                   "--threads",
                                   "3",
                                   "--log-requests"});
@@ -70,7 +72,8 @@ TEST(CliOptions, ServeOptionsInBothSpellings) {
     EXPECT_EQ(command.server.limits.head_timeout, std::chrono::seconds(2));
     EXPECT_EQ(command.server.connections.total, 10u);
     EXPECT_EQ(command.server.connections.per_address, 4u);
-    EXPECT_EQ(command.cache_bytes, 8u * 1024 * 1024);
+    EXPECT_EQ(command.storage.cache_bytes, 8u * 1024 * 1024);
+    EXPECT_EQ(command.storage.pool_size, 5u);
     EXPECT_EQ(command.server.threads, 3u);
     EXPECT_TRUE(command.server.limits.log_requests);
 }

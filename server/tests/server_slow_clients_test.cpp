@@ -98,8 +98,8 @@ TEST(ServerSlowClients, WhenFullTheConnectionsThatSentLeastMakeRoom) {
     tallyfern::sync::ServerOptions options = loopback_options();
     options.connections.total = 50;
     RunningServer server(options);
-    // Four times as many slow connections as room, reconnecting as soon as they are shed.
-    SlowConnections slow(server.port(), 200);
+    // Four times as many slow connections as room, each reopened soon after it is shed.
+    SlowConnections slow(server.port(), 200, std::chrono::milliseconds(250));
     EXPECT_EQ(failed_syncs(server, 20, 10), 0);
     EXPECT_GT(slow.reopened(), 0u);
 }

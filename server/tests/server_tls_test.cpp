@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "sqlite_storage.h"
 #include "support/running_server.h"
 
 namespace {

@@ -6,8 +6,10 @@
 
 #include <thread>
 
+#include "open_storage.h"
 #include "superseded.h"
 #include "support/running_server.h"
+#include "support/test_backend.h"
 
 namespace {
 
@@ -18,10 +20,12 @@ ChangeRecord record(std::string hlc, std::string value = "\"x\"") {
     return {std::move(hlc), "task", "t1", "title", std::move(value)};
 }
 
+// On the backend the suite runs on (see support/test_backend.h).
 struct StorageTest : ::testing::Test {
     TempDir dir;
-    std::string path = (dir.path() / "s.db").string();
-    SqliteStorage storage{path};
+    std::string location;
+    std::unique_ptr<Storage> backend = sync_test::fresh_storage(dir.path(), &location);
+    Storage& storage = *backend;
 
     AccountId account(std::string_view name) {
         IssuedToken token = issue_token();
@@ -161,6 +165,7 @@ TEST_F(StorageTest, NewerReadableContentSupersedesOlderContentOfItsPage) {
 }
 
 TEST(SqliteStorage, UpgradesAVersion1DatabaseAndSupersedesItsOldContent) {
+    if (sync_test::testing_postgres()) GTEST_SKIP() << "SQLite only";
     TempDir dir;
     std::string path = (dir.path() / "s.db").string();
     sqlite3* db = nullptr;
@@ -214,14 +219,15 @@ TEST_F(StorageTest, DataSurvivesReopeningAndTheFileIsPrivate) {
     AccountId me = account("me");
     std::vector<ChangeRecord> rows = {record("a")};
     storage.append(me, rows);
-    SqliteStorage reopened(path);
-    EXPECT_EQ(reopened.snapshot(me)->latest(), 1);
+    EXPECT_EQ(open_storage(location)->snapshot(me)->latest(), 1);
+    if (sync_test::testing_postgres()) return;
     struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    ASSERT_EQ(::stat(location.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600);
 }
 
 TEST(SqliteStorage, RefusesADatabaseFromANewerVersion) {
+    if (sync_test::testing_postgres()) GTEST_SKIP() << "SQLite only";
     TempDir dir;
     std::string path = (dir.path() / "s.db").string();
     { SqliteStorage created(path); }

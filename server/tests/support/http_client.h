@@ -1,3 +1,4 @@
+// A small blocking HTTP client for the tests and benchmarks, and helpers to write changes.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,9 @@
 
 #include <random>
 
+#include "open_storage.h"
 #include "sqlite_db.h"
+#include "support/test_backend.h"
 #include "sync_exchange.h"
 #include "tokens.h"
 
@@ -30,32 +32,41 @@ tallyfern::sync::ServerOptions loopback_options() {
 
 RunningServer::RunningServer(tallyfern::sync::ServerOptions options, tallyfern::sync::Clock clock)
     : options_(std::move(options)), clock_(std::move(clock)) {
+    storage_ = fresh_storage(dir_.path(), &db_);
     start();
 }
 
 void RunningServer::start() {
-    storage_ = std::make_unique<tallyfern::sync::SqliteStorage>(db_path());
+    if (!storage_) storage_ = tallyfern::sync::open_storage(db_);
     server_ = std::make_unique<tallyfern::sync::HttpServer>(*storage_, options_, clock_);
     port_ = server_->start();
 }
 
 std::string RunningServer::backup() {
+    if (testing_postgres()) return TestPostgres::instance().dump(db_);
     std::string path = (dir_.path() / ("backup-" + std::to_string(++backups_) + ".db")).string();
-    tallyfern::sync::SqliteConnection(db_path()).exec(("VACUUM INTO '" + path + "'").c_str());
+    tallyfern::sync::SqliteConnection(db_).exec(("VACUUM INTO '" + path + "'").c_str());
     return path;
 }
 
 void RunningServer::restore(const std::string& backup_path) {
     server_.reset();
     storage_.reset();
-    std::filesystem::copy_file(backup_path, db_path(),
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove(db_path() + "-wal");
-    std::filesystem::remove(db_path() + "-shm");
+    if (testing_postgres()) {
+        TestPostgres::instance().restore(db_, backup_path);
+    } else {
+        std::filesystem::copy_file(backup_path, db_,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(db_ + "-wal");
+        std::filesystem::remove(db_ + "-shm");
+    }
     start();
 }
 
-RunningServer::~RunningServer() { server_.reset(); }
+RunningServer::~RunningServer() {
+    server_.reset();
+    storage_.reset();
+}
 
 std::string RunningServer::token(std::string_view account) {
     tallyfern::sync::IssuedToken token = tallyfern::sync::issue_token();

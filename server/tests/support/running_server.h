@@ -1,3 +1,4 @@
+// A real server on loopback with its own database, for the tests and benchmarks.
 #pragma once
 
 #include <filesystem>
@@ -5,7 +6,7 @@
 #include <string>
 
 #include "http_server.h"
-#include "sqlite_storage.h"
+#include "storage.h"
 #include "support/http_client.h"
 
 namespace sync_test {
@@ -29,7 +30,8 @@ inline std::int64_t position_of(std::int64_t cursor) { return cursor / 65536; }
 // 127.0.0.1, a free port, four threads; everything else at its default.
 tallyfern::sync::ServerOptions loopback_options();
 
-// A real server with its own database file, listening on 127.0.0.1.
+// A real server with its own database (an SQLite file, or a PostgreSQL database when the
+// tests run on that), listening on 127.0.0.1.
 class RunningServer {
   public:
     explicit RunningServer(tallyfern::sync::ServerOptions options = loopback_options(),
@@ -37,8 +39,9 @@ class RunningServer {
     ~RunningServer();
 
     std::uint16_t port() const { return port_; }
-    tallyfern::sync::SqliteStorage& storage() { return *storage_; }
-    std::string db_path() const { return (dir_.path() / "sync.db").string(); }
+    tallyfern::sync::Storage& storage() { return *storage_; }
+    // The file path or the PostgreSQL URL.
+    const std::string& db() const { return db_; }
 
     // A new token of the account.
     std::string token(std::string_view account = "default");
@@ -62,7 +65,8 @@ class RunningServer {
     tallyfern::sync::ServerOptions options_;
     tallyfern::sync::Clock clock_;
     int backups_ = 0;
-    std::unique_ptr<tallyfern::sync::SqliteStorage> storage_;
+    std::string db_;
+    std::unique_ptr<tallyfern::sync::Storage> storage_;
     std::unique_ptr<tallyfern::sync::HttpServer> server_;
     std::uint16_t port_ = 0;
 };

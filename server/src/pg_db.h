@@ -1,0 +1,105 @@
+// A thin wrapper over libpq: connections with their prepared statements, results, and a pool.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace tallyfern::sync {
+
+// The rows of one statement; text format throughout.
+class PgResult {
+  public:
+    explicit PgResult(pg_result* result);
+    PgResult(PgResult&&) noexcept;
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+    ~PgResult();
+
+    int rows() const;
+    // Rows a command touched (INSERT, UPDATE).
+    std::int64_t affected() const;
+    bool is_null(int row, int column) const;
+    std::string_view text(int row, int column) const;
+    std::int64_t integer(int row, int column) const;
+
+  private:
+    pg_result* result_;
+};
+
+// A statement parameter in text form; nullopt is SQL NULL.
+using PgParam = std::optional<std::string_view>;
+
+// One connection; not for concurrent use. Failures throw StorageUnavailable when the database
+// cannot be reached, StorageError otherwise.
+class PgConnection {
+  public:
+    explicit PgConnection(const std::string& conninfo);
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+    ~PgConnection();
+
+    void exec(std::string_view sql);
+    void prepare(const char* name, std::string_view sql);
+    PgResult run(const char* name, const std::vector<PgParam>& params);
+    // True once the connection is lost for good: it must not be used again.
+    bool broken() const;
+    // Ends a transaction left open by a failure, so the connection can serve the next caller.
+    void roll_back_open_transaction() noexcept;
+
+  private:
+    PgResult checked(pg_result* result);
+
+    pg_conn* conn_ = nullptr;
+};
+
+// Up to `size` connections, each prepared by `setup` when it is opened. A connection that broke
+// is dropped when returned and a new one is opened on demand, so the pool recovers by itself
+// once the database is back.
+class PgPool {
+  public:
+    using Setup = std::function<void(PgConnection&)>;
+    PgPool(std::string conninfo, std::size_t size, Setup setup);
+
+    class Lease {
+      public:
+        Lease(PgPool& pool, std::unique_ptr<PgConnection> connection)
+            : pool_(pool), connection_(std::move(connection)) {}
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease() { pool_.give_back(std::move(connection_)); }
+        PgConnection& operator*() { return *connection_; }
+        PgConnection* operator->() { return connection_.get(); }
+
+      private:
+        PgPool& pool_;
+        std::unique_ptr<PgConnection> connection_;
+    };
+
+    // Waits for a free connection; throws StorageUnavailable when none frees up in time or the
+    // database cannot be reached.
+    std::unique_ptr<Lease> take();
+
+  private:
+    void give_back(std::unique_ptr<PgConnection> connection);
+
+    std::string conninfo_;
+    std::size_t size_;
+    Setup setup_;
+    std::mutex mutex_;
+    std::condition_variable returned_;
+    std::vector<std::unique_ptr<PgConnection>> idle_;
+    std::size_t open_ = 0;  // idle and leased
+};
+
+}  // namespace tallyfern::sync

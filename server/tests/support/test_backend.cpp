@@ -1,0 +1,116 @@
+#include "support/test_backend.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+
+#include "open_storage.h"
+#include "pg_db.h"
+
+namespace sync_test {
+namespace {
+
+const std::filesystem::path kBin = "/usr/lib/postgresql/15/bin";
+
+std::string in_quotes(const std::string& text) { return "'" + text + "'"; }
+
+}  // namespace
+
+bool testing_postgres() {
+    const char* backend = std::getenv("TALLYFERN_SYNC_TEST_BACKEND");
+    return backend && std::string_view(backend) == "postgresql";
+}
+
+TestPostgres& TestPostgres::instance() {
+    static TestPostgres cluster;
+    return cluster;
+}
+
+TestPostgres::TestPostgres() {
+    if (!std::filesystem::exists(kBin / "initdb")) {
+        throw std::runtime_error("PostgreSQL 15 is not installed (no " +
+                                 (kBin / "initdb").string() + ")");
+    }
+    std::random_device random;
+    dir_ = std::filesystem::temp_directory_path() / ("tallyfern-pg-" + std::to_string(random()));
+    std::filesystem::create_directories(dir_);
+    if (geteuid() == 0) {
+        const passwd* postgres = getpwnam("postgres");
+        if (!postgres || chown(dir_.c_str(), postgres->pw_uid, postgres->pw_gid) != 0) {
+            throw std::runtime_error("cannot hand the test cluster's directory to postgres");
+        }
+    }
+    if (run(in_quotes((kBin / "initdb").string()) + " -D " + in_quotes((dir_ / "data").string()) +
+            " -U tallyfern -A trust -E UTF8 --locale=C > " +
+            in_quotes((dir_ / "initdb.log").string()) + " 2>&1") != 0) {
+        throw std::runtime_error("initdb failed; see " + (dir_ / "initdb.log").string());
+    }
+    start();
+}
+
+TestPostgres::~TestPostgres() {
+    stop();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+int TestPostgres::run(const std::string& command) const {
+    // The server refuses to run as root.
+    std::string as_user =
+        geteuid() == 0 ? "setpriv --reuid=postgres --regid=postgres --init-groups " : "";
+    return std::system((as_user + command).c_str());
+}
+
+void TestPostgres::start() {
+    std::string options = "-k " + dir_.string() + " -c listen_addresses=";
+    if (run(in_quotes((kBin / "pg_ctl").string()) + " -D " + in_quotes((dir_ / "data").string()) +
+            " -o \"" + options + "\" -l " + in_quotes((dir_ / "server.log").string()) +
+            " -w start > /dev/null") != 0) {
+        throw std::runtime_error("PostgreSQL did not start; see " + (dir_ / "server.log").string());
+    }
+}
+
+void TestPostgres::stop() {
+    run(in_quotes((kBin / "pg_ctl").string()) + " -D " + in_quotes((dir_ / "data").string()) +
+        " -m fast -w stop > /dev/null 2>&1");
+}
+
+std::string TestPostgres::url_of(const std::string& database) const {
+    return "postgresql:///" + database + "?host=" + dir_.string() + "&user=tallyfern";
+}
+
+std::string TestPostgres::create_database() {
+    std::string name = "sync_" + std::to_string(getpid()) + "_" + std::to_string(++databases_);
+    tallyfern::sync::PgConnection admin(url_of("postgres"));
+    admin.exec("CREATE DATABASE " + name);
+    return url_of(name);
+}
+
+std::string TestPostgres::dump(const std::string& url) {
+    std::string file = (dir_ / ("dump-" + std::to_string(++dumps_))).string();
+    if (run(in_quotes((kBin / "pg_dump").string()) + " -Fc -f " + in_quotes(file) + " " +
+            in_quotes(url)) != 0) {
+        throw std::runtime_error("pg_dump failed");
+    }
+    return file;
+}
+
+void TestPostgres::restore(const std::string& url, const std::string& file) {
+    if (run(in_quotes((kBin / "pg_restore").string()) + " --clean --if-exists -d " +
+            in_quotes(url) + " " + in_quotes(file)) != 0) {
+        throw std::runtime_error("pg_restore failed");
+    }
+}
+
+std::unique_ptr<tallyfern::sync::Storage> fresh_storage(const std::filesystem::path& dir,
+                                                        std::string* location) {
+    std::string db = testing_postgres() ? TestPostgres::instance().create_database()
+                                        : (dir / "sync.db").string();
+    if (location) *location = db;
+    return tallyfern::sync::open_storage(db);
+}
+
+}  // namespace sync_test
