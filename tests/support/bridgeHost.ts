@@ -30,10 +30,11 @@ export function bridgePath(): string {
   return path;
 }
 
-export function startBridge(dbPath?: string): BridgeHost {
+/** `env` replaces the environment the bridge starts with (its keyring comes from there). */
+export function startBridge(dbPath?: string, env?: NodeJS.ProcessEnv): BridgeHost {
   const dir = dbPath ? undefined : mkdtempSync(join(tmpdir(), "tallyfern-"));
   const path = dbPath ?? join(dir ?? "", "tallyfern.db");
-  const child: ChildProcessWithoutNullStreams = spawn(bridgePath(), [path]);
+  const child: ChildProcessWithoutNullStreams = spawn(bridgePath(), [path], { env });
   const pending = new Map<
     number,
     { resolve: (v: unknown) => void; reject: (e: unknown) => void }
