@@ -324,6 +324,126 @@ describe("layout and keys", () => {
   });
 });
 
+describe("the plan", () => {
+  it("collapses groups into storage and narrows to a project and its sub-projects", async () => {
+    app = await openApp({
+      now: NOW,
+      width: 1200,
+      height: 800,
+      seed: {
+        projects: [
+          { id: "work", name: "Work" },
+          { id: "hiring", name: "Hiring", parentId: "work" },
+          { id: "home", name: "Home" },
+        ],
+        tasks: [
+          { id: "old", title: "old", due: due("2025-06-01", null), projectId: "home" },
+          { id: "all", title: "all", due: due(TODAY, null), projectId: "hiring" },
+          { id: "loose", title: "loose", due: due(TODAY, null) },
+          { id: "timed", title: "timed", due: due(TODAY, "09:00", "09:45"), projectId: "work" },
+        ],
+      },
+    });
+    const { page } = app;
+    const plan = page.getByRole("complementary", { name: "Plan" });
+    const rows = () =>
+      plan
+        .locator(".plan-row")
+        .evaluateAll((all) => all.map((row) => (row as HTMLElement).dataset.taskId));
+    const toggle = page.locator(".plan-toggle");
+    expect(await toggle.textContent()).toBe("Plan: 4");
+
+    const overdue = plan.getByRole("button", { name: /^Overdue/ });
+    await overdue.click();
+    expect(await overdue.getAttribute("aria-expanded")).toBe("false");
+    expect(await page.evaluate(() => localStorage.getItem("tallyfern.collapsedPlanGroups"))).toBe(
+      '["overdue"]',
+    );
+    expect(await rows()).toEqual(["all", "loose", "timed"]);
+    // The keys skip the collapsed group.
+    await page.locator(".today-header").click();
+    expect(await plan.locator(".plan-row.selected").getAttribute("data-task-id")).toBe("all");
+
+    await plan.getByRole("button", { name: "Filter by project" }).click();
+    await page.getByRole("menuitemradio", { name: "Work" }).click();
+    expect(await rows()).toEqual(["all", "timed"]);
+    expect(await toggle.textContent()).toBe("Plan: 2");
+    // The timeline and the summary keep the whole day.
+    expect(await page.locator(".today-summary").textContent()).toBe("4 tasks · 45m");
+    expect(await page.locator(".all-day-chip").count()).toBe(2);
+
+    await page.reload();
+    await page.locator('main.main[aria-busy="false"]').waitFor();
+    expect(await plan.getByRole("button", { name: /^Overdue/ }).getAttribute("aria-expanded")).toBe(
+      "false",
+    );
+    expect(await page.locator(".plan-toggle").textContent()).toBe("Plan: 4");
+  });
+});
+
+describe("the add popover", () => {
+  it("files the task in the chosen project with the chosen priority, whatever the text tags", async () => {
+    app = await openApp({
+      now: NOW,
+      width: 1200,
+      height: 800,
+      seed: {
+        projects: [
+          { id: "work", name: "Work" },
+          { id: "home", name: "Home" },
+        ],
+      },
+    });
+    const { page } = app;
+    await page.keyboard.press("q");
+    const popover = page.getByRole("dialog", { name: "Add task" });
+    await popover.waitFor();
+    expect(await popover.locator(".qa-chip-label").allTextContents()).toEqual([
+      "Today",
+      "Priority",
+      "Inbox",
+    ]);
+    await popover.getByRole("textbox", { name: "Task name" }).fill("call the plumber #Work");
+    await popover.getByRole("button", { name: "Priority" }).click();
+    await page.getByRole("menuitemradio", { name: "P2" }).click();
+    await popover.getByRole("button", { name: "Project" }).click();
+    await page.getByRole("menuitemradio", { name: "Home" }).click();
+    await popover.getByRole("button", { name: "Add task" }).click();
+    await popover.waitFor({ state: "detached" });
+
+    const log = await openChangeLog(new DatabaseClient(app.host.bridge.invoke));
+    const materializer = new Materializer();
+    materializer.add(await log.all());
+    const task = [...materializer.state().tasks.values()][0];
+    expect([task.title, task.projectId, task.priority, task.due]).toEqual([
+      "call the plumber",
+      "home",
+      2,
+      due(TODAY, null),
+    ]);
+  });
+
+  it("closes on Escape only once an open menu has closed, and when the window resizes", async () => {
+    app = await openToday([]);
+    const { page } = app;
+    await page.keyboard.press("q");
+    const popover = page.getByRole("dialog", { name: "Add task" });
+    await popover.waitFor();
+    await popover.getByRole("button", { name: "Priority" }).click();
+    await page.getByRole("menu").waitFor();
+    await page.keyboard.press("Escape");
+    await page.getByRole("menu").waitFor({ state: "detached" });
+    expect(await popover.count()).toBe(1);
+    await page.keyboard.press("Escape");
+    await popover.waitFor({ state: "detached" });
+
+    await page.keyboard.press("q");
+    await popover.waitFor();
+    await page.setViewportSize({ width: 1100, height: 760 });
+    await popover.waitFor({ state: "detached" });
+  });
+});
+
 describe("how Today looks", () => {
   it.each(["light", "dark"] as const)("in %s", async (scheme) => {
     app = await openApp({
