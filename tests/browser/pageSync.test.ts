@@ -21,7 +21,15 @@ afterEach(async () => {
 
 const SHORT = JSON.stringify({
   v: 1,
-  blocks: [{ id: "a", type: "paragraph", content: [{ type: "text", text: "short" }] }],
+  blocks: [
+    { id: "a", type: "paragraph", content: [{ type: "text", text: "short" }] },
+    {
+      id: "c",
+      type: "codeBlock",
+      props: { language: "sql" },
+      content: [{ type: "text", text: "select 1" }],
+    },
+  ],
 });
 const NEWER = JSON.stringify({
   v: 1,
@@ -74,8 +82,8 @@ async function twoDevices() {
 
 it("a newer document arriving over unsaved typing makes the page read-only and keeps the typing in a new page", async () => {
   const { page, other } = await twoDevices();
-  await page.locator(".page-view .bn-block-content").click();
-  await page.keyboard.press("Control+End");
+  await page.locator(".page-view .bn-block-content").first().click();
+  await page.keyboard.press("End");
 
   await other.store.actions.updatePage("p1", { content: NEWER });
   await settle([other]);
@@ -91,6 +99,7 @@ it("a newer document arriving over unsaved typing makes the page read-only and k
     "This page was saved by a newer version of Tallyfern. Update the app to edit it.",
   );
   expect(await page.locator(".page-view .bn-editor").getAttribute("contenteditable")).toBe("false");
+  expect(await page.getByRole("button", { name: "Code language: SQL" }).isDisabled()).toBe(true);
 
   // The newer document is never written over; the typing went to a sibling page.
   await page.waitForTimeout(1800);

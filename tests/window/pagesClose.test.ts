@@ -63,7 +63,7 @@ it("writes what was typed into a page when the window is closed at once", async 
   session = await startApp({ dataHome });
   const editor = await openTrip(session);
   await editor.click();
-  // Set through the page's own input path: WebDriver drops repeated keys when fast.
+  // One key at a time: fast WebDriver sequences can drop repeated keys.
   for (const key of "Packed bags") {
     await session.browser.keys(key);
   }
