@@ -1,6 +1,7 @@
 // The command line of the running app: the host hands over the arguments of
 // `tallyfern …` and prints what comes back, with its exit code. Files are read
 // and written by the host on the command's behalf.
+import { failureMessage } from "../core/failure";
 import { dueLabel, localDateKey } from "../dates";
 import type { State } from "../domain/entities";
 import { calendarExport } from "../domain/exportCalendar";
@@ -50,7 +51,7 @@ const failed = (stderr: string, exitCode: number = EXIT.failed): CommandResult =
 });
 const usage = (problem: string) => failed(`${problem}\n${USAGE}`, EXIT.usage);
 
-const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
+const errorText = (error: unknown) => failureMessage(error, String(error));
 
 /** ‘Added 'buy milk' to Home, due tomorrow 17:00, priority 1’ */
 export function addedSummary(context: Pick<CommandContext, "state" | "now">, text: string): string {

@@ -3,6 +3,7 @@
 import "./editor.css";
 import { useEffect, useRef, useState } from "react";
 import { useTodoActions, useTodoState } from "../../app/todoHooks";
+import { failureMessage } from "../../core/failure";
 import { formatDueText } from "../../dates";
 import type { Page, Task } from "../../domain/entities";
 import { editDifference } from "../../domain/editDifference";
@@ -109,7 +110,7 @@ export function TaskEditor({ task, onClose, onPickerOpenChange }: TaskEditorProp
         }),
       );
     } catch (error) {
-      setSaveError((error instanceof Error && error.message) || "Cannot save");
+      setSaveError(failureMessage(error, "Cannot save"));
       return false;
     }
     if (patch) await edit(task.id, patch);
