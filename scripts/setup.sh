@@ -10,7 +10,10 @@ packages=(
   libsecret-1-dev libcurl4-openssl-dev libnotify-dev dunst libboost-dev libssl-dev
   libgtest-dev googletest libx11-dev libglib2.0-dev-bin
   clang-format nodejs npm
-  xvfb xauth dbus-daemon dbus-bin xdotool gnome-keyring imagemagick webkit2gtk-driver chromium fonts-dejavu-core
+  xvfb xauth dbus-daemon dbus-bin xdotool gnome-keyring imagemagick webkit2gtk-driver chromium
+  fonts-dejavu-core fonts-noto-color-emoji
+  lintian desktop-file-utils appstream
+  postgresql-15 libpq-dev
 )
 
 missing=()

@@ -85,6 +85,7 @@ export TALLYFERN_SYNC=$PWD/build/test/server/tallyfern-sync
 check typecheck npx tsc --noEmit -p .
 check eslint npx eslint .
 check prettier npx prettier --check .
+check packages packaging/check.sh build/packages
 check clang-format bash -c 'git ls-files "host/*.cpp" "host/*.h" "tests/*.c" | xargs clang-format --dry-run -Werror'
 
 run_vitest all
