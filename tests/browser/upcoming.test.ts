@@ -216,6 +216,7 @@ describe("how Upcoming looks", () => {
       scheme === "dark" ? "dark" : undefined,
     );
     mkdirSync("artifacts", { recursive: true });
+    await page.setViewportSize({ width: 1280, height: 800 });
     await page.screenshot({ path: `artifacts/upcoming-${scheme}.png` });
     await page.setViewportSize({ width: 700, height: 500 });
     await page.screenshot({ path: `artifacts/upcoming-${scheme}-small.png` });
