@@ -330,3 +330,42 @@ describe("sync", () => {
     expect(sync.hooks().opened()).toBeNull();
   });
 });
+
+describe("the actions before the database is open", () => {
+  // Each action with arguments and what it resolves to while nothing can be written.
+  const cases: [keyof TodoStore["actions"], unknown[], unknown][] = [
+    ["quickAdd", ["Buy milk"], false],
+    ["complete", ["t1"], undefined],
+    ["uncomplete", ["t1"], undefined],
+    ["edit", ["t1", { title: "x" }], undefined],
+    ["remove", ["t1"], undefined],
+    ["addProject", ["Garden"], false],
+    ["updateProject", ["home", { name: "x" }], false],
+    ["placeProject", ["home", null, null], undefined],
+    ["renameProject", ["home", "x"], false],
+    ["setProjectFavorite", ["home", true], undefined],
+    ["setProjectArchived", ["home", true], undefined],
+    ["moveProject", ["home", null], false],
+    ["deleteProject", ["home"], undefined],
+    ["addSection", ["home", "Later"], false],
+    ["renameSection", ["s-home", "x"], false],
+    ["deleteSection", ["s-home"], undefined],
+    ["addPage", [null, "Notes"], null],
+    ["updatePage", ["g1", { title: "x" }], false],
+    ["movePage", ["g1", null], false],
+    ["deletePage", ["g1"], undefined],
+    ["setPageHome", ["g1", null], false],
+    ["linkPage", ["g1", "home"], false],
+    ["unlinkPage", ["g1", "home"], false],
+  ];
+
+  it.each(cases)("%s resolves as its kind says, without throwing", async (name, args, expected) => {
+    const closed = new TodoStore({
+      openLog: () => new Promise<never>(() => undefined),
+      reminders: recordingReminders().scheduler,
+      createSyncRunner: recordingSync().factory,
+    });
+    const action = closed.actions[name] as (...args: unknown[]) => Promise<unknown>;
+    await expect(action(...args)).resolves.toBe(expected);
+  });
+});
