@@ -1,7 +1,7 @@
 // Turns a typed quick-add line into the new task, with the view's project and
 // section and the overrides of the quick-add controls.
-import { applyDueOverride, parseQuickAdd } from "../dates";
-import type { DueValue, Priority } from "../dates/types";
+import { applyDueOverride, readQuickAdd } from "../dates";
+import type { DueValue, PhraseSpan, Priority } from "../dates/types";
 import type { State } from "../domain/entities";
 import { projectLookup } from "../domain/projectHierarchy";
 import type { NewTask } from "../domain/taskOperations";
@@ -31,7 +31,17 @@ function taggableProjects(state: State) {
 }
 
 export function quickAddTask(state: State, input: QuickAddInput, now: Date): NewTask {
-  let parsed = parseQuickAdd(input.text, now, taggableProjects(state));
+  return readQuickAddTask(state, input, now).task;
+}
+
+/** The new task and where in the line each phrase it was read from stands: the live preview. */
+export function readQuickAddTask(
+  state: State,
+  input: QuickAddInput,
+  now: Date,
+): { task: NewTask; spans: PhraseSpan[] } {
+  const reading = readQuickAdd(input.text, now, taggableProjects(state));
+  let parsed = reading.result;
   if (input.dueOverride !== null) parsed = applyDueOverride(parsed, input.dueOverride);
   const { overrides } = input;
   const priority = overrides.priority ?? parsed.priority;
@@ -44,5 +54,5 @@ export function quickAddTask(state: State, input: QuickAddInput, now: Date): New
   if (input.description !== undefined && input.description !== "") {
     task.description = input.description;
   }
-  return task;
+  return { task, spans: reading.spans };
 }

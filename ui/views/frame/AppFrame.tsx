@@ -12,9 +12,13 @@ import { readFlag, writeFlag } from "../controls/preferences";
 import { STORAGE_KEYS } from "../controls/storageKeys";
 import { usePreferenceSet } from "../controls/usePreferenceSet";
 import { TaskEditor } from "../editor/TaskEditor";
+import { FRAME_KEY_ACTIONS } from "../keys/frameKeys";
 import { KeyActionContext, KeyActionRegistry } from "../keys/keyActions";
+import { ShortcutSheet, sheetActions } from "../keys/ShortcutSheet";
 import { LinkOpenerContext } from "../links/linkOpenerContext";
 import { ViewProviders } from "../notes/ViewProviders";
+import { SearchPalette, type SearchResult } from "../search/SearchPalette";
+import { SearchIndex } from "../search/searchIndex";
 import { SettingsDialog } from "../settings/SettingsDialog";
 import { EMPTY_ENTRY, type QuickAddEntry } from "../tasks/quickAddEntry";
 import type { RowHandlers } from "../tasks/rowHandlers";
@@ -35,13 +39,15 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const state = useTodoState((fields) => fields.state);
   const today = useTodoState((fields) => fields.today);
   const ready = useTodoState((fields) => fields.ready);
-  const { complete, uncomplete, notify } = useTodoActions();
+  const { complete, uncomplete, notify, undo } = useTodoActions();
   const [selection, setSelection] = useState(0);
   const { effective, version, canGoBack, canGoForward, goTo, step } = useViewHistory(state, () =>
     setSelection(0),
   );
   const [entry, setEntry] = useState<QuickAddEntry>(EMPTY_ENTRY);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const [finder, setFinder] = useState<"search" | "shortcuts" | null>(null);
+  const [searchIndex] = useState(() => new SearchIndex());
   const [collapsedSections, toggleSection] = usePreferenceSet(STORAGE_KEYS.collapsedSections);
   const [completedCollapsed, setCompletedCollapsed] = useState(() =>
     readFlag(STORAGE_KEYS.completedCollapsed, "collapsed"),
@@ -72,6 +78,12 @@ export function AppFrame({ platform }: { platform: Platform }) {
     [openEditor, complete],
   );
   const onUncomplete = useCallback((id: string) => void uncomplete(id), [uncomplete]);
+  const openResult = (result: SearchResult) => {
+    if (result.kind === "task") openEditor(result.id);
+    else if (result.kind !== "place") goTo({ kind: result.kind, id: result.id });
+    else if (result.id === "settings") setSettingsOpen(true);
+    else goTo({ kind: result.id });
+  };
 
   // What the window-level handlers read: always this render's values.
   const thisRender: FrameKeyState & LinkTarget = {
@@ -89,6 +101,10 @@ export function AppFrame({ platform }: { platform: Platform }) {
       goTo({ kind: "page", id });
     },
     notify,
+    undo: () => void undo(),
+    openSearch: () => setFinder("search"),
+    openShortcuts: () => setFinder("shortcuts"),
+    go: (kind) => goTo({ kind }),
   };
   const latest = useRef(thisRender);
   useEffect(() => {
@@ -159,6 +175,20 @@ export function AppFrame({ platform }: { platform: Platform }) {
               <Toast onOpenProject={(id) => goTo({ kind: "project", id })} />
               {editing && (
                 <TaskEditor key={editing.id} task={editing} onClose={() => setEditingId(null)} />
+              )}
+              {finder === "search" && (
+                <SearchPalette
+                  index={searchIndex}
+                  state={state}
+                  onChoose={openResult}
+                  onClose={() => setFinder(null)}
+                />
+              )}
+              {finder === "shortcuts" && (
+                <ShortcutSheet
+                  actions={sheetActions(FRAME_KEY_ACTIONS, keyActions.actions())}
+                  onClose={() => setFinder(null)}
+                />
               )}
               {settingsOpen && (
                 <SettingsDialog platform={platform} onClose={() => setSettingsOpen(false)} />

@@ -1,8 +1,14 @@
 // The window's keys: a view's own key actions first, then the frame's table.
+// A chord's first key ("g" of "g i") waits a moment for its second.
 import { useEffect, type RefObject } from "react";
 import type { Platform } from "../../core/platform";
 import type { OverlayRegistry } from "../controls/overlays";
-import { FRAME_KEY_ACTIONS, type FrameKeyTarget } from "../keys/frameKeys";
+import {
+  FRAME_KEY_ACTIONS,
+  startsChord,
+  type FrameKeyTarget,
+  type JumpView,
+} from "../keys/frameKeys";
 import { matchKeyAction, type KeyActionRegistry } from "../keys/keyActions";
 import { DRAGGING_CLASSES, isControl, isTyping } from "../keys/keyPress";
 import type { ListContent } from "../tasks/listContent";
@@ -19,7 +25,15 @@ export interface FrameKeyState {
   focusQuickAdd(): void;
   select(index: number): void;
   closeEditor(): void;
+  undo(): void;
+  openSearch(): void;
+  openShortcuts(): void;
+  go(view: JumpView): void;
 }
+
+/** How long the second key of a chord may take. */
+const CHORD_MS = 1500;
+const MODIFIERS = new Set(["Shift", "Control", "Alt", "Meta"]);
 
 /** The row the selection points at, kept inside the list. */
 function selectedRow({ content, selection }: FrameKeyState) {
@@ -50,9 +64,17 @@ export function useFrameKeys(
         const row = selectedRow(latest.current);
         if (row) latest.current.handlers.onComplete(row.id);
       },
+      undo: () => latest.current.undo(),
+      openSearch: () => latest.current.openSearch(),
+      openShortcuts: () => latest.current.openShortcuts(),
+      go: (view) => latest.current.go(view),
     };
+    let chord: { key: string; at: number } | null = null;
     const onKey = (event: KeyboardEvent) => {
+      if (MODIFIERS.has(event.key)) return;
       const now = latest.current;
+      const prefix = chord !== null && event.timeStamp - chord.at < CHORD_MS ? chord.key : null;
+      chord = null;
       const context = {
         platform,
         pickerOpen: overlays.isOpen("picker"),
@@ -65,10 +87,17 @@ export function useFrameKeys(
         controlFocused: isControl(document.activeElement),
         listLength: now.content.visible.length,
         selection: now.selection,
+        prefix,
       };
       const fromView = keyActions.match(event, context);
       const fromFrame = fromView ? null : matchKeyAction(FRAME_KEY_ACTIONS, event, context);
-      if (!fromView && !fromFrame) return;
+      if (!fromView && !fromFrame) {
+        if (startsChord(FRAME_KEY_ACTIONS, event, context)) {
+          chord = { key: event.key, at: event.timeStamp };
+          event.preventDefault();
+        }
+        return;
+      }
       event.preventDefault();
       if (fromView) fromView();
       else fromFrame?.action.run(target, fromFrame.value);

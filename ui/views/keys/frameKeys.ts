@@ -1,5 +1,6 @@
-// The frame's own keys: closing what is open, text size, history, and the
-// list keys of the view that shows. Pure: the frame supplies what is open and
+// The frame's own keys: closing what is open, text size, history, undo,
+// search, the keyboard sheet, the jumps to the fixed views, and the list keys
+// of the view that shows. Pure: the frame supplies what is open and
 // focused, and a target that carries each action out.
 import { isCommandKey, type Platform } from "../../core/platform";
 import type { TextSizeStep } from "../theme/textSize";
@@ -25,7 +26,17 @@ export interface FrameKeyTarget {
   /** The selected row of the shown list. */
   openSelected(): void;
   completeSelected(): void;
+  undo(): void;
+  openSearch(): void;
+  openShortcuts(): void;
+  go(view: JumpView): void;
 }
+
+/** The views that "g" and a letter jump to. */
+export type JumpView = "inbox" | "today" | "upcoming";
+
+/** The prefix key of the jumps. */
+export const GO_PREFIX = "g";
 
 type Close =
   | { type: "close-menu" }
@@ -75,6 +86,35 @@ function listKey(keys: readonly string[], press: KeyPress, context: ShortcutCont
 }
 
 type FrameKeyAction = KeyAction<FrameKeyTarget, ShortcutContext>;
+
+/** Nothing open takes the press: no dialog, picker, menu, confirmation or drag. */
+function isFree(context: KeyContext): boolean {
+  return (
+    !context.dragging &&
+    !context.dialogOpen &&
+    !context.pickerOpen &&
+    !context.menuOpen &&
+    !context.confirmOpen &&
+    !context.editorOpen
+  );
+}
+
+function commandLetter(press: KeyPress, context: KeyContext, letter: string): boolean {
+  // With Shift the key is the capital, which is not this action's (Ctrl+Shift+Z is redo).
+  return isCommandKey(press, context.platform) && press.key === letter;
+}
+
+function jump(letter: string, view: JumpView, label: string): FrameKeyAction {
+  return keyAction({
+    id: `go-${view}`,
+    keys: `${GO_PREFIX} ${letter}`,
+    prefix: GO_PREFIX,
+    label,
+    match: (press, context) =>
+      press.key === letter && isPlainKey(press, context) ? { type: "go" as const, view } : null,
+    run: (target, { view: jumpTo }) => target.go(jumpTo),
+  });
+}
 
 /** In the order they are tried. */
 export const FRAME_KEY_ACTIONS: readonly FrameKeyAction[] = [
@@ -152,7 +192,48 @@ export const FRAME_KEY_ACTIONS: readonly FrameKeyAction[] = [
       listKey(["x"], press, context) === null ? null : { type: "complete" as const },
     run: (target) => target.completeSelected(),
   }),
+  keyAction({
+    id: "undo",
+    keys: "Ctrl/⌘ Z",
+    label: "undo",
+    // Inside a text field the field's own undo answers.
+    match: (press, context) =>
+      commandLetter(press, context, "z") && !isBlocked(context) ? { type: "undo" as const } : null,
+    run: (target) => target.undo(),
+  }),
+  keyAction({
+    id: "search",
+    keys: "Ctrl/⌘ K",
+    label: "search",
+    match: (press, context) =>
+      commandLetter(press, context, "k") && isFree(context) ? { type: "search" as const } : null,
+    run: (target) => target.openSearch(),
+  }),
+  keyAction({
+    id: "shortcuts",
+    keys: "?",
+    label: "keyboard shortcuts",
+    match: (press, context) =>
+      press.key === "?" && isPlainKey(press, context) ? { type: "shortcuts" as const } : null,
+    run: (target) => target.openShortcuts(),
+  }),
+  jump("i", "inbox", "go to Inbox"),
+  jump("t", "today", "go to Today"),
+  jump("u", "upcoming", "go to Upcoming"),
 ];
+
+/** True when the press starts a chord of the table, as "g" before "g i". */
+export function startsChord(
+  table: readonly KeyAction<unknown, ShortcutContext>[],
+  press: KeyPress,
+  context: ShortcutContext,
+): boolean {
+  return (
+    !press.repeat &&
+    isPlainKey(press, context) &&
+    table.some((action) => action.prefix === press.key)
+  );
+}
 
 /** The frame action a press means, as `{ type, ...value }`, or null. */
 export function shortcutFor(press: KeyPress, context: ShortcutContext) {

@@ -15,6 +15,8 @@ export interface KeyAction<Target, Context extends KeyContext = KeyContext, Valu
   keys: string;
   /** What the action does, in a word or two: "complete". */
   label: string;
+  /** A key pressed just before, as "g" in "g i"; such an action takes only the second key. */
+  prefix?: string;
   /** What the press means to this action, or null when it does not apply. */
   match(press: KeyPress, context: Context): Value | null;
   run(target: Target, value: Value): void;
@@ -34,14 +36,25 @@ export interface KeyMatch<Target, Context extends KeyContext = KeyContext> {
   value: unknown;
 }
 
-/** The first action of the table that takes the press; repeats never count. */
+/**
+ * The first action of the table that takes the press; repeats never count. After a prefix key,
+ * the actions of that prefix come first.
+ */
 export function matchKeyAction<Target, Context extends KeyContext>(
   table: readonly KeyAction<Target, Context>[],
   press: KeyPress,
   context: Context,
 ): KeyMatch<Target, Context> | null {
   if (press.repeat) return null;
-  for (const action of table) {
+  const prefix = context.prefix ?? null;
+  const ordered =
+    prefix === null
+      ? table.filter((action) => action.prefix === undefined)
+      : [
+          ...table.filter((action) => action.prefix === prefix),
+          ...table.filter((action) => action.prefix === undefined),
+        ];
+  for (const action of ordered) {
     const value = action.match(press, context);
     if (value !== null) return { action, value };
   }
@@ -59,6 +72,11 @@ export class KeyActionRegistry {
       const index = this.#entries.indexOf(entry);
       if (index >= 0) this.#entries.splice(index, 1);
     };
+  }
+
+  /** Every mounted view's actions, newest view first. */
+  actions(): KeyAction<unknown>[] {
+    return [...this.#entries].reverse().flatMap((entry) => entry.table);
   }
 
   /** The newest view's action that takes the press, ready to run. */

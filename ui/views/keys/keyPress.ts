@@ -21,6 +21,8 @@ export interface KeyContext {
   editorOpen: boolean;
   dragging: boolean;
   typing: boolean;
+  /** The prefix key pressed just before, as "g" in "g i". */
+  prefix?: string | null;
 }
 
 /** Classes on the body while a drag is under way; keys wait until it ends. */

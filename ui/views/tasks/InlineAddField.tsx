@@ -1,6 +1,8 @@
 // A one-line field that sections and days open: Enter submits, Escape closes,
 // leaving it closes it when empty (or always, for fields that ask for that).
+// A field for tasks marks the phrases quick add reads as you type.
 import { useEffect, useRef, useState } from "react";
+import { TaskPhraseField } from "./PhraseField";
 
 export interface InlineAddFieldProps {
   initialText?: string;
@@ -13,6 +15,8 @@ export interface InlineAddFieldProps {
   keepOpen?: boolean;
   closeOnBlur?: boolean;
   className?: string;
+  /** The text is a task line: its date, priority and project phrases are marked. */
+  readsPhrases?: boolean;
 }
 
 export function InlineAddField({
@@ -24,6 +28,7 @@ export function InlineAddField({
   keepOpen = false,
   closeOnBlur = false,
   className,
+  readsPhrases = false,
 }: InlineAddFieldProps) {
   const [text, setText] = useState(initialText);
   const inputRef = useRef<HTMLInputElement>(null);
@@ -35,7 +40,7 @@ export function InlineAddField({
     inputRef.current?.select();
   }, []);
 
-  return (
+  const field = (
     <input
       ref={inputRef}
       className={className ? `inline-add ${className}` : "inline-add"}
@@ -71,5 +76,12 @@ export function InlineAddField({
         }
       }}
     />
+  );
+  return readsPhrases ? (
+    <TaskPhraseField text={text} inputRef={inputRef}>
+      {field}
+    </TaskPhraseField>
+  ) : (
+    field
   );
 }

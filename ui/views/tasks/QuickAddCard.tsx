@@ -1,11 +1,14 @@
 // The card above the Inbox and a project's tasks: a line typed in plain words
-// plus chips that pin the date, priority and project.
+// plus chips that pin the date, priority and project. While typing, the phrases
+// read are marked in the line and the chips show what the task will get, from
+// the same reading that adding uses.
 import "./quickAdd.css";
-import { useRef, useState, type RefObject } from "react";
+import { useMemo, useRef, useState, type RefObject } from "react";
 import { dueLabel } from "../../dates";
 import type { DateKey } from "../../dates/types";
 import type { State } from "../../domain/entities";
 import { flattenProjectTree, projectTree } from "../../domain/projectHierarchy";
+import { readQuickAddTask } from "../../app/quickAddTask";
 import { useTodoActions } from "../../app/todoHooks";
 import {
   CalendarIcon,
@@ -22,7 +25,8 @@ import { useLinkOpener } from "../links/linkOpenerContext";
 import { ChipMenu, type ChipMenuItem } from "../pickers/ChipMenu";
 import { DatePicker } from "../pickers/DatePicker";
 import { markColours, markStyle } from "../projects/projectMark";
-import { chosenProject, EMPTY_ENTRY, entryOverrides, type QuickAddEntry } from "./quickAddEntry";
+import { PhraseField } from "./PhraseField";
+import { EMPTY_ENTRY, entryOverrides, type QuickAddEntry } from "./quickAddEntry";
 
 export interface QuickAddCardProps {
   entry: QuickAddEntry;
@@ -85,8 +89,24 @@ export function QuickAddCard({
     if (added) onEntryChange((now) => (now === entry ? EMPTY_ENTRY : now));
   };
 
-  const chosen = chosenProject(entry, state);
-  const shownProject = chosen === undefined ? viewProjectId : chosen;
+  const preview = useMemo(() => {
+    const input = {
+      text: entry.text,
+      projectId: viewProjectId,
+      sectionId: null,
+      dueOverride: entry.due,
+      overrides: entryOverrides(entry, state),
+    };
+    return readQuickAddTask(state, input, new Date());
+  }, [entry, state, viewProjectId]);
+  const { due: shownDue, priority: shownPriority, projectId: shownProject } = preview.task;
+  // What the line itself sets, rather than a chip's pick or the view.
+  const overrides = entryOverrides(entry, state);
+  const fromText = {
+    due: entry.due === null && shownDue !== null,
+    priority: overrides.priority === undefined && shownPriority !== 4,
+    project: overrides.projectId === undefined && shownProject !== viewProjectId,
+  };
   const projectName =
     shownProject === null ? "Inbox" : (state.projects.get(shownProject)?.name ?? "Inbox");
   const projectItems: ChipMenuItem[] = [
@@ -132,26 +152,28 @@ export function QuickAddCard({
         void submit();
       }}
     >
-      <input
-        ref={inputRef}
-        className="qa-input"
-        placeholder="Task name"
-        aria-label="Task name"
-        spellCheck={false}
-        autoComplete="off"
-        value={entry.text}
-        onChange={(event) => {
-          const text = event.target.value;
-          onEntryChange((was) => ({ ...was, text }));
-        }}
-        onKeyDown={(event) => {
-          if (event.key === "Escape") {
-            event.preventDefault();
-            event.stopPropagation();
-            clear();
-          }
-        }}
-      />
+      <PhraseField text={entry.text} spans={preview.spans} inputRef={inputRef}>
+        <input
+          ref={inputRef}
+          className="qa-input"
+          placeholder="Task name"
+          aria-label="Task name"
+          spellCheck={false}
+          autoComplete="off"
+          value={entry.text}
+          onChange={(event) => {
+            const text = event.target.value;
+            onEntryChange((was) => ({ ...was, text }));
+          }}
+          onKeyDown={(event) => {
+            if (event.key === "Escape") {
+              event.preventDefault();
+              event.stopPropagation();
+              clear();
+            }
+          }}
+        />
+      </PhraseField>
       {entry.descriptionOpen && (
         <div className="qa-description">
           <LazyDescriptionEditor
@@ -198,11 +220,11 @@ export function QuickAddCard({
           <DatePicker
             value={entry.due}
             today={today}
-            className="qa-chip"
+            className={fromText.due ? "qa-chip from-text" : "qa-chip"}
             onChange={(due) => onEntryChange((was) => ({ ...was, due }))}
           >
             <CalendarIcon size={16} />
-            <span className="qa-chip-label">{entry.due ? dueLabel(entry.due, today) : "Date"}</span>
+            <span className="qa-chip-label">{shownDue ? dueLabel(shownDue, today) : "Date"}</span>
           </DatePicker>
           {entry.due && (
             <button
@@ -220,14 +242,16 @@ export function QuickAddCard({
           )}
         </span>
         <ChipMenu
-          label={entry.priority === null ? "Priority" : `P${entry.priority}`}
+          label={shownPriority === 4 ? "Priority" : `P${shownPriority}`}
           ariaLabel="Priority"
-          icon={<FlagIcon size={16} className={`flag p${entry.priority ?? 4}`} />}
+          className={fromText.priority ? "from-text" : undefined}
+          icon={<FlagIcon size={16} className={`flag p${shownPriority}`} />}
           items={priorityItems}
         />
         <ChipMenu
           label={projectName}
           ariaLabel="Project"
+          className={fromText.project ? "from-text" : undefined}
           icon={
             shownProject === null ? (
               <InboxIcon size={16} />

@@ -115,6 +115,7 @@ export function SectionGroup(props: SectionGroupProps) {
               placeholder={'Task name, e.g. "buy milk tomorrow"'}
               label={`Add task to ${section.name}`}
               keepOpen
+              readsPhrases
               onSubmit={props.onAdd}
               onClose={props.onStopAdding}
             />

@@ -83,6 +83,7 @@ export const DaySection = memo(function DaySection({
           placeholder="Task name"
           label={`Add task on ${dateText}`}
           keepOpen
+          readsPhrases
           onSubmit={(text) => onAdd(date, text)}
           onClose={onStopAdding}
         />
