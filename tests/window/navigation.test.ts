@@ -7,6 +7,7 @@ import {
   mkdirSync,
   mkdtempSync,
   readFileSync,
+  readdirSync,
   rmSync,
   writeFileSync,
 } from "node:fs";
@@ -77,6 +78,8 @@ beforeAll(async () => {
   );
   const config = join(dir, "config");
   mkdirSync(config);
+  mkdirSync(join(dir, "downloads"));
+  writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${join(dir, "downloads")}"\n`);
   writeFileSync(
     join(config, "mimeapps.list"),
     "[Default Applications]\n" +
@@ -121,6 +124,21 @@ describe("the window's navigation", () => {
     expect(JSON.parse(await send(JSON.stringify(query)))).toEqual({ n: 42 });
     // A message that is no text is refused in words, not left unanswered.
     expect(await send(query)).toBe("refused: Error: invalid request: expected JSON text");
+  });
+
+  it("saves what the app hands to the web view's download", async () => {
+    const { browser } = session;
+    await browser.$("button.footer-button*=Settings").click();
+    await browser.$("button.settings-nav-item=Data").click();
+    await browser.$("button=Back up").click();
+    const downloads = join(dir, "downloads");
+    await browser.waitUntil(
+      () => existsSync(downloads) && readdirSync(downloads).some((name) => name.endsWith(".gz")),
+      { timeout: 10000, timeoutMsg: "no backup in the Downloads folder" },
+    );
+    expect(readdirSync(downloads).filter((name) => name.endsWith(".jsonl.gz"))).toHaveLength(1);
+    await browser.keys("Escape");
+    await expectStillTheApp();
   });
 
   it("refuses every navigation a page starts itself", async () => {

@@ -25,6 +25,11 @@ bool is_app_uri(const char* uri) {
     return uri != nullptr && std::string_view(uri).starts_with(kAppOrigin);
 }
 
+// Data the page made itself (URL.createObjectURL), such as a backup file.
+bool is_app_blob(const char* uri) {
+    return uri != nullptr && std::string_view(uri).starts_with(std::string("blob:") + kAppOrigin);
+}
+
 struct Shell final : Window {
     Shell(App& app, const WindowOptions& options) : app(app), options(options) {}
 
@@ -145,6 +150,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri) &&
         !webkit_navigation_action_is_redirect(action)) {
         return FALSE;
+    }
+    // The page saves its own files through a link to a blob: always a download, never a page.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_blob(uri)) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
     }
     // A followed link leaves the app (the page could ask open_url for it anyway); anything
     // else a script starts, window.open included, goes nowhere.
