@@ -78,7 +78,7 @@ beforeAll(async () => {
   );
   const config = join(dir, "config");
   mkdirSync(config);
-  mkdirSync(join(dir, "downloads"));
+  // Named but not there yet, as on a fresh account.
   writeFileSync(join(config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${join(dir, "downloads")}"\n`);
   writeFileSync(
     join(config, "mimeapps.list"),

@@ -167,9 +167,22 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return TRUE;
 }
 
+// WebKit saves a download into the Downloads folder but does not make a missing one, and
+// the file would be lost; make it first.
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination",
+                     G_CALLBACK(+[](WebKitDownload*, gchar*, gpointer) -> gboolean {
+                         const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+                         g_mkdir_with_parents(folder != nullptr ? folder : g_get_home_dir(), 0755);
+                         return FALSE;  // WebKit picks the file in it, as before
+                     }),
+                     nullptr);
+}
+
 WebKitWebView* create_web_view(Shell& shell) {
     WebKitWebContext* context = webkit_web_context_get_default();
     register_asset_scheme(context, shell.options.content_security_policy);
+    g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName,
