@@ -432,6 +432,26 @@ describe("links, code and icons", () => {
     expect(JSON.parse((await stored()).content).blocks[0].props.language).toBe("js");
   });
 
+  it("Change icon in a page's menu opens the picker on that page", async () => {
+    app = await openApp({ seed: { pages: [TRIP, PORTO] } });
+    const { page } = app;
+    await openPage(page, "Porto");
+    for (const title of ["Trip", "Trip"]) {
+      await page
+        .locator(".sidebar li.page-row", {
+          has: page.locator(".nav-label", { hasText: new RegExp(`^${title}$`) }),
+        })
+        .getByRole("button", { name: `Actions for ${title}` })
+        .click();
+      await page.getByRole("menuitem", { name: "Change icon" }).click();
+      const picker = page.getByRole("dialog", { name: "Page icon" });
+      await picker.waitFor();
+      expect(await page.locator(".page-view .page-title").inputValue()).toBe(title);
+      await page.keyboard.press("Escape");
+      await picker.waitFor({ state: "detached" });
+    }
+  });
+
   it("the icon picker sets a preset, a typed icon, and removes it", async () => {
     app = await openApp({ seed: { pages: [TRIP] } });
     const { page } = app;

@@ -59,6 +59,13 @@ export interface PageViewProps {
   onLink?: (rootPageId: string) => void;
 }
 
+/**
+ * The icon request seen last, by any page view: a request may come with the view it
+ * opens (a page's menu on another page), and a view opened again later must not take it
+ * for a new one.
+ */
+let lastIconRequest = 0;
+
 /** One view per page: a different page id starts afresh. */
 export function PageView(props: PageViewProps) {
   return <PageViewOfOne key={props.pageId} {...props} />;
@@ -140,10 +147,11 @@ function PageViewOfOne(props: PageViewProps) {
   const [focusEditor, setFocusEditor] = useState(0);
 
   const [pickerOpen, setPickerOpen] = useState(false);
-  const seenRequest = useRef(iconRequest);
+  const seenRequest = useRef(lastIconRequest);
   useEffect(() => {
     if (iconRequest <= seenRequest.current) return;
     seenRequest.current = iconRequest;
+    lastIconRequest = iconRequest;
     setPickerOpen(true);
   }, [iconRequest]);
   const iconButton = useRef<HTMLButtonElement>(null);
