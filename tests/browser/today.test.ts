@@ -306,6 +306,30 @@ describe("layout and keys", () => {
     await page.locator('.time-block[data-task-id="timed"]').waitFor({ state: "detached" });
   });
 
+  it("scrolls a block reached by the keys into view", async () => {
+    app = await openToday(
+      [
+        { id: "early", title: "early", due: due(TODAY, "07:30", "08:00") },
+        { id: "late", title: "late", due: due(TODAY, "21:00", "22:00") },
+      ],
+      { height: 600 },
+    );
+    const { page } = app;
+    await page.locator(".plan-toggle").click();
+    await page.locator(".today-header").click();
+    const inView = () =>
+      page.evaluate(() => {
+        const timeline = document.querySelector(".timeline")!.getBoundingClientRect();
+        const late = document.querySelector('.time-block[data-task-id="late"]');
+        const box = late?.getBoundingClientRect();
+        return box !== undefined && box.top >= timeline.top && box.bottom <= timeline.bottom;
+      });
+    expect(await inView()).toBe(false);
+    await page.keyboard.press("j");
+    await expect.poll(inView).toBe(true);
+    expect(await block(page, "late").getAttribute("class")).toContain("selected");
+  });
+
   it("opens the popover with q and from the sidebar's Add task, dating the task today", async () => {
     app = await openToday([]);
     const { page } = app;

@@ -2,6 +2,7 @@
 // columns, the preview of a drag or drawn block, and the current-time line.
 import {
   memo,
+  useEffect,
   useLayoutEffect,
   useRef,
   useState,
@@ -108,6 +109,17 @@ export function Timeline({
       window.removeEventListener("resize", update);
     };
   }, [gridRef]);
+
+  // A block chosen from the keyboard or the plan comes into view; the first
+  // selection leaves the opening scroll alone.
+  const shownSelection = useRef(selectedId);
+  useEffect(() => {
+    if (shownSelection.current === selectedId) return;
+    shownSelection.current = selectedId;
+    gridRef.current
+      ?.querySelector(`.time-block[data-task-id="${CSS.escape(selectedId ?? "")}"]`)
+      ?.scrollIntoView({ block: "nearest" });
+  }, [selectedId, gridRef]);
 
   const draggedBlock = drag && drag.kind !== "create" && drag.kind !== "plan" ? drag : null;
   const previewSpan =
