@@ -5,11 +5,17 @@ import layerRules from "./scripts/lint/layers.js";
 
 // The interface's folders, top first: each imports only from the layers after
 // it, and never from a peer in its own layer.
-const UI_LAYERS = [
+export const UI_LAYERS = [
   "assets",
   "views/frame",
-  "views/notes",
-  ["views/settings", "views/editor", "views/today", "views/upcoming", "views/notes"],
+  [
+    "views/settings",
+    "views/editor",
+    "views/today",
+    "views/upcoming",
+    "views/notes",
+    "views/search",
+  ],
   "views/pages",
   "views/tasks",
   "views/projects",

@@ -1,7 +1,7 @@
 // The folder rule of the lint run, on a small layer order of its own.
 import { RuleTester } from "eslint";
 import tseslint from "typescript-eslint";
-import { describe, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { layers } from "../../scripts/lint/layers.js";
 
 RuleTester.describe = describe;
@@ -47,4 +47,22 @@ tester.run("layers", layers, {
       errors: [{ messageId: "upward" }],
     },
   ],
+});
+
+describe("the interface's layer order", () => {
+  it("names every folder of the interface, so that none escapes the rule", async () => {
+    const { readdirSync } = await import("node:fs");
+    const config = new URL("../../eslint.config.js", import.meta.url).href;
+    const { UI_LAYERS } = (await import(config)) as { UI_LAYERS: (string | string[])[] };
+    const listed = new Set(UI_LAYERS.flat());
+    const folders = (dir: string) =>
+      readdirSync(dir, { withFileTypes: true })
+        .filter((entry) => entry.isDirectory())
+        .map((entry) => entry.name);
+    const present = [
+      ...folders("ui").filter((name) => name !== "views"),
+      ...folders("ui/views").map((name) => `views/${name}`),
+    ];
+    expect(present.filter((folder) => !listed.has(folder))).toEqual([]);
+  });
 });
