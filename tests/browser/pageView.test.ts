@@ -27,6 +27,13 @@ async function stored(id = "p1"): Promise<StoredPage> {
   return materializer.state().pages.get(id)!;
 }
 
+async function storedPages(): Promise<StoredPage[]> {
+  const log = await openChangeLog(new DatabaseClient(app!.host.bridge.invoke));
+  const materializer = new Materializer();
+  materializer.add(await log.all());
+  return [...materializer.state().pages.values()];
+}
+
 async function openPage(page: Page, title: string) {
   await page
     .locator(".sidebar li.page-row", {
@@ -430,6 +437,62 @@ describe("links, code and icons", () => {
       })
       .toBe("rust");
     expect(JSON.parse((await stored()).content).blocks[0].props.language).toBe("js");
+  });
+
+  it("shows where the page lives, unlinks and links its root, copies its link and adds sub-pages", async () => {
+    app = await openApp({
+      seed: {
+        projects: [
+          { id: "h", name: "Home", order: 1 },
+          { id: "w", name: "Work", order: 2 },
+          { id: "a", name: "Admin", order: 3 },
+        ],
+        pages: [
+          { ...TRIP, projectId: "h" },
+          { ...PORTO, parentId: "p1", projectId: "h" },
+        ],
+        pageLinks: [
+          { pageId: "p1", projectId: "w" },
+          { pageId: "p1", projectId: "a" },
+        ],
+      },
+    });
+    const { page } = app;
+    await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    await page.locator(".project-main", { hasText: "Home" }).click();
+    await page.getByRole("tab", { name: "Notes" }).click();
+    await page.locator('.page-view .page-title[value="Trip"]').waitFor();
+    const places = page.getByRole("group", { name: "Where this page shows" });
+    const tooltips = () =>
+      places.locator("button[title]").evaluateAll((buttons) => buttons.map((b) => b.title));
+    expect(await tooltips()).toEqual([
+      "Home: Home",
+      "Linked in Admin",
+      "Unlink from Admin",
+      "Linked in Work",
+      "Unlink from Work",
+    ]);
+
+    await places.getByRole("button", { name: "Unlink from Admin" }).click();
+    await expect.poll(tooltips).toEqual(["Home: Home", "Linked in Work", "Unlink from Work"]);
+    await places.getByRole("button", { name: "Link", exact: true }).click();
+    await page.getByRole("dialog", { name: "Link to project" }).waitFor();
+    await page.keyboard.press("Escape");
+
+    await page.getByRole("button", { name: "Copy link" }).click();
+    await page.locator(".toast", { hasText: "Link copied" }).waitFor();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe("tallyfern://page/p1");
+
+    // A sub-page shows its root's places, without the root's controls.
+    const subPages = page.getByRole("region", { name: "Sub-pages" });
+    await subPages.getByRole("button", { name: "Porto" }).click();
+    await page.locator('.page-view .page-title[value="Porto"]').waitFor();
+    expect(await tooltips()).toEqual(["Home: Home", "Linked in Work"]);
+    await subPages.getByRole("button", { name: "Add sub-page" }).click();
+    await page.locator('.page-view .page-title[value="Untitled"]').waitFor();
+    await expect
+      .poll(async () => (await storedPages()).filter((p) => p.parentId === "p2").length)
+      .toBe(1);
   });
 
   it("Change icon in a page's menu opens the picker on that page", async () => {

@@ -121,6 +121,20 @@ describe("sidebar pages", () => {
       .getByRole("button", { name: "Actions for Level 5" })
       .click();
     expect(await page.getByRole("menuitem").allTextContents()).toContain("New sub-page");
+    await page.keyboard.press("Escape");
+
+    // The page view offers the same.
+    const addSubPage = page.getByRole("region", { name: "Sub-pages" }).getByRole("button", {
+      name: "Add sub-page",
+    });
+    for (const [title, offered] of [
+      ["Level 6", 0],
+      ["Level 5", 1],
+    ] as const) {
+      await row(page, SIDEBAR, title).locator(".page-main").click();
+      await page.locator(`.page-view .page-title[value="${title}"]`).waitFor();
+      expect(await addSubPage.count()).toBe(offered);
+    }
   });
 
   it("draws a long list near the view only, and its far rows appear when scrolled to", async () => {
