@@ -464,7 +464,9 @@ describe("links, code and icons", () => {
     await page.locator('.page-view .page-title[value="Trip"]').waitFor();
     const places = page.getByRole("group", { name: "Where this page shows" });
     const tooltips = () =>
-      places.locator("button[title]").evaluateAll((buttons) => buttons.map((b) => b.title));
+      places
+        .locator("button[title]")
+        .evaluateAll((buttons) => buttons.map((button) => button.getAttribute("title")));
     expect(await tooltips()).toEqual([
       "Home: Home",
       "Linked in Admin",
