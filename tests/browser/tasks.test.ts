@@ -48,7 +48,7 @@ describe("quick add", () => {
     expect(await page.getByRole("textbox", { name: "Task name" }).inputValue()).toBe("");
   });
 
-  it("q from Today focuses the Inbox card, and typed into a field q is just a letter", async () => {
+  it("q from Today focuses a task name field, and typed into a field q is just a letter", async () => {
     app = await openApp();
     const { page } = app;
     await page.keyboard.press("q");
@@ -61,7 +61,7 @@ describe("quick add", () => {
 });
 
 describe("list keys", () => {
-  it("j/k move the selection, x completes the selected task, e opens nothing yet", async () => {
+  it("j/k move the selection, e edits the selected task, x completes it", async () => {
     app = await openApp();
     const { page } = app;
     await page.getByRole("button", { name: "Inbox" }).click();
@@ -76,7 +76,12 @@ describe("list keys", () => {
     await page.keyboard.press("k");
     expect(await selectedTitle(page)).toBe("second");
     await page.keyboard.press("e");
-    expect(await page.getByRole("dialog").count()).toBe(0);
+    const editor = page.getByRole("dialog", { name: "Edit task" });
+    await editor.waitFor();
+    expect(await editor.getByRole("textbox", { name: "Title" }).inputValue()).toBe("second");
+    await page.keyboard.press("Escape");
+    await editor.waitFor({ state: "detached" });
+    expect(await selectedTitle(page)).toBe("second");
 
     await page.keyboard.press("x");
     await page.locator("li.task.done", { hasText: "second" }).waitFor();

@@ -58,6 +58,7 @@ it("writes what was typed into a page when the window is closed at once", async 
       }),
     ),
   );
+  mkdirSync(dirname(CLOSE_WINDOW), { recursive: true });
   execFileSync("gcc", ["-O1", "-o", CLOSE_WINDOW, "tests/window/close_window.c", "-lX11"]);
 
   session = await startApp({ dataHome });
