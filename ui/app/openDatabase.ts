@@ -77,7 +77,10 @@ export async function openDatabase({
   const log = await openLog();
   const nodeId = await readOrCreateNodeId(log, newId);
   const clock = createHlcClock(nodeId, () => now().getTime());
-  await seedClockFromLog(clock, log);
-  const domain = createDomainService({ log, clock, newId, now });
+  // One read of the log serves the clock and the first state.
+  const version = log.version();
+  const changes = await log.all();
+  await seedClockFromLog(clock, { all: async () => changes });
+  const domain = createDomainService({ log, clock, newId, now, loaded: { changes, version } });
   return { log, clock, domain, unreadable: log.unreadable() };
 }

@@ -5,7 +5,7 @@ import type { HlcClock } from "../core/hlc";
 import { ChangeBatch } from "./changeBatch";
 import type { State } from "./entities";
 import { bindOperations, type BoundOperations } from "./operations";
-import { StateCache, type StateLog } from "./stateCache";
+import { StateCache, type LoadedLog, type StateLog } from "./stateCache";
 
 export interface DomainServiceOptions {
   log: StateLog;
@@ -13,6 +13,8 @@ export interface DomainServiceOptions {
   /** A new random version-4 UUID for every new task, project, section and page. */
   newId: () => string;
   now: () => Date;
+  /** The whole log, when the caller has just read it. */
+  loaded?: LoadedLog;
 }
 
 export type DomainService = BoundOperations & {
@@ -26,8 +28,9 @@ export function createDomainService({
   clock,
   newId,
   now,
+  loaded,
 }: DomainServiceOptions): DomainService {
-  const cache = new StateCache(log);
+  const cache = new StateCache(log, loaded);
   const operations = bindOperations({
     state: () => cache.state(),
     newId,

@@ -9,6 +9,12 @@ import { Materializer } from "./materializer";
 
 export type StateLog = Pick<ChangeLog, "append" | "version" | "all">;
 
+/** The log's changes with the version read before reading them. */
+export interface LoadedLog {
+  changes: readonly Change[];
+  version: number;
+}
+
 interface CachedMaterializer {
   readonly materializer: Materializer;
   version: number;
@@ -17,7 +23,16 @@ interface CachedMaterializer {
 export class StateCache {
   #cached: CachedMaterializer | null = null;
 
-  constructor(private readonly log: StateLog) {}
+  /** `loaded`: the whole log as the caller just read it, so the first state needs no second read. */
+  constructor(
+    private readonly log: StateLog,
+    loaded?: LoadedLog,
+  ) {
+    if (loaded === undefined) return;
+    const materializer = new Materializer();
+    materializer.add(loaded.changes);
+    this.#cached = { materializer, version: loaded.version };
+  }
 
   async state(): Promise<State> {
     const cached = this.#cached;
