@@ -8,7 +8,6 @@ import type { Platform } from "../../core/platform";
 import { ConfirmDialog } from "../controls/ConfirmDialog";
 import { OverlayContext, OverlayRegistry } from "../controls/overlays";
 import { leave } from "../controls/pageSaves";
-import { readFlag, writeFlag } from "../controls/preferences";
 import { STORAGE_KEYS } from "../controls/storageKeys";
 import { usePreferenceSet } from "../controls/usePreferenceSet";
 import { TaskEditor } from "../editor/TaskEditor";
@@ -39,7 +38,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const state = useTodoState((fields) => fields.state);
   const today = useTodoState((fields) => fields.today);
   const ready = useTodoState((fields) => fields.ready);
-  const { complete, uncomplete, notify, undo } = useTodoActions();
+  const { complete, notify, undo } = useTodoActions();
   const [selection, setSelection] = useState(0);
   const { effective, version, canGoBack, canGoForward, goTo, step } = useViewHistory(state, () =>
     setSelection(0),
@@ -49,9 +48,6 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const [finder, setFinder] = useState<"search" | "shortcuts" | null>(null);
   const [searchIndex] = useState(() => new SearchIndex());
   const [collapsedSections, toggleSection] = usePreferenceSet(STORAGE_KEYS.collapsedSections);
-  const [completedCollapsed, setCompletedCollapsed] = useState(() =>
-    readFlag(STORAGE_KEYS.completedCollapsed, "collapsed"),
-  );
   const [confirm, setConfirm] = useConfirm();
   const [overlays] = useState(() => new OverlayRegistry());
   const [keyActions] = useState(() => new KeyActionRegistry());
@@ -77,7 +73,6 @@ export function AppFrame({ platform }: { platform: Platform }) {
     () => ({ onSelect: setSelection, onOpen: openEditor, onComplete: (id) => void complete(id) }),
     [openEditor, complete],
   );
-  const onUncomplete = useCallback((id: string) => void uncomplete(id), [uncomplete]);
   const openResult = (result: SearchResult) => {
     if (result.kind === "task") openEditor(result.id);
     else if (result.kind !== "place") goTo({ kind: result.kind, id: result.id });
@@ -152,22 +147,13 @@ export function AppFrame({ platform }: { platform: Platform }) {
                   <MainView
                     view={effective}
                     content={content}
-                    state={state}
-                    today={today}
-                    ready={ready}
                     selection={selection}
                     handlers={handlers}
-                    onUncomplete={onUncomplete}
                     entry={entry}
                     onEntryChange={setEntry}
                     quickAddRef={quickAddRef}
                     viewAddRef={viewAddRef}
                     onToggleSection={toggleSection}
-                    completedCollapsed={completedCollapsed}
-                    onToggleCompleted={() => {
-                      writeFlag(STORAGE_KEYS.completedCollapsed, "collapsed", !completedCollapsed);
-                      setCompletedCollapsed(!completedCollapsed);
-                    }}
                     onConfirm={setConfirm}
                   />
                 </div>

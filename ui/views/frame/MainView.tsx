@@ -1,5 +1,6 @@
 // The body of the main area for the view shown.
 import type { RefObject } from "react";
+import { useTodoState } from "../../app/todoHooks";
 import { PageMain } from "../notes/PageMain";
 import { ProjectTabs } from "../notes/ProjectTabs";
 import { useProjects } from "../projects/projectsContext";
@@ -16,7 +17,8 @@ export interface MainViewProps extends Omit<TaskListViewProps, "projectId"> {
 }
 
 export function MainView(props: MainViewProps) {
-  const { view, content, state } = props;
+  const { view, content } = props;
+  const state = useTodoState((fields) => fields.state);
   const projects = useProjects();
   switch (view.kind) {
     case "inbox":

@@ -2,8 +2,10 @@
 // unsectioned tasks, the sections, and the completed group.
 import "./taskList.css";
 import { useMemo, useState, type RefObject } from "react";
-import { useTodoActions } from "../../app/todoHooks";
+import { useTodoActions, useTodoState } from "../../app/todoHooks";
 import type { ConfirmRequest } from "../controls/confirmRequest";
+import { readFlag, writeFlag } from "../controls/preferences";
+import { STORAGE_KEYS } from "../controls/storageKeys";
 import { PlusIcon } from "../controls/icons";
 import { CompletedGroup, COMPLETED_PAGE } from "./CompletedGroup";
 import { EmptyState } from "./EmptyState";
@@ -19,19 +21,22 @@ import { clampedSelection, type ListViewProps } from "./listContent";
 export interface TaskListViewProps extends ListViewProps {
   /** Null for the Inbox. */
   projectId: string | null;
-  onUncomplete: (taskId: string) => void;
   entry: QuickAddEntry;
   onEntryChange: (change: (entry: QuickAddEntry) => QuickAddEntry) => void;
   quickAddRef: RefObject<HTMLInputElement | null>;
   onToggleSection: (sectionId: string) => void;
-  completedCollapsed: boolean;
-  onToggleCompleted: () => void;
   onConfirm: (request: ConfirmRequest) => void;
 }
 
 export function TaskListView(props: TaskListViewProps) {
-  const { projectId, content, state, today, selection, handlers } = props;
+  const { projectId, content, selection, handlers } = props;
+  const state = useTodoState((fields) => fields.state);
+  const today = useTodoState((fields) => fields.today);
+  const ready = useTodoState((fields) => fields.ready);
   const actions = useTodoActions();
+  const [completedCollapsed, setCompletedCollapsed] = useState(() =>
+    readFlag(STORAGE_KEYS.completedCollapsed, "collapsed"),
+  );
   // Forms of this view; the frame remounts the view on every navigation, which resets them.
   const [addingTo, setAddingTo] = useState<string | null>(null);
   const [renaming, setRenaming] = useState<string | null>(null);
@@ -121,16 +126,19 @@ export function TaskListView(props: TaskListViewProps) {
         <CompletedGroup
           tasks={completed}
           today={today}
-          collapsed={props.completedCollapsed}
+          collapsed={completedCollapsed}
           shownCount={completedShown}
           tagOf={tagOf}
-          onToggle={props.onToggleCompleted}
+          onToggle={() => {
+            writeFlag(STORAGE_KEYS.completedCollapsed, "collapsed", !completedCollapsed);
+            setCompletedCollapsed(!completedCollapsed);
+          }}
           onShowMore={() => setCompletedShown((count) => count + COMPLETED_PAGE)}
           onOpen={handlers.onOpen}
-          onUncomplete={props.onUncomplete}
+          onUncomplete={(id) => void actions.uncomplete(id)}
         />
       )}
-      {empty ? <EmptyState ready={props.ready} /> : <KeyHint />}
+      {empty ? <EmptyState ready={ready} /> : <KeyHint />}
     </>
   );
 }

@@ -1,7 +1,6 @@
 // What a list view shows and is given; the frame works out the content for
 // each view.
-import type { DateKey } from "../../dates/types";
-import type { Section, State, Task } from "../../domain/entities";
+import type { Section, Task } from "../../domain/entities";
 import type { RowHandlers } from "./rowHandlers";
 
 export interface SectionContent {
@@ -23,11 +22,9 @@ export interface ListContent {
 }
 
 /** What every list view is given. */
+/** What the frame hands a task list; the list reads the state from the store itself. */
 export interface ListViewProps {
   content: ListContent;
-  state: State;
-  today: DateKey;
-  ready: boolean;
   selection: number;
   handlers: RowHandlers;
 }
