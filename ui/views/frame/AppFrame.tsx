@@ -31,6 +31,7 @@ import { useFrameKeys, type FrameKeyState } from "./useFrameKeys";
 import { useLinkOpener, type LinkTarget } from "./useLinkOpener";
 import { useQuickAddFocus } from "./useQuickAddFocus";
 import { useSidebarWidth } from "./useSidebarWidth";
+import { FIRST_ROW, useTaskSelection, type ChosenRow } from "./useTaskSelection";
 import { useViewHistory } from "./useViewHistory";
 import { viewContent, viewCounts } from "./viewContent";
 
@@ -39,9 +40,9 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const today = useTodoState((fields) => fields.today);
   const ready = useTodoState((fields) => fields.ready);
   const { complete, notify, undo } = useTodoActions();
-  const [selection, setSelection] = useState(0);
+  const [chosenRow, setChosenRow] = useState<ChosenRow>(FIRST_ROW);
   const { effective, version, canGoBack, canGoForward, goTo, step } = useViewHistory(state, () =>
-    setSelection(0),
+    setChosenRow(FIRST_ROW),
   );
   const [entry, setEntry] = useState<QuickAddEntry>(EMPTY_ENTRY);
   const [settingsOpen, setSettingsOpen] = useState(false);
@@ -58,6 +59,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
     () => viewContent(effective, state, today, collapsedSections),
     [effective, state, today, collapsedSections],
   );
+  const { selection, select } = useTaskSelection(content.visible, chosenRow, setChosenRow);
   const counts = useMemo(() => viewCounts(state, today), [state, today]);
   // A mark on the page's timeline, where profilers and the start-up benchmark read it.
   useEffect(() => {
@@ -70,8 +72,8 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const editing = found && !found.deleted ? found : undefined;
   const openEditor = useCallback((taskId: string) => setEditingId(taskId), []);
   const handlers: RowHandlers = useMemo(
-    () => ({ onSelect: setSelection, onOpen: openEditor, onComplete: (id) => void complete(id) }),
-    [openEditor, complete],
+    () => ({ onSelect: select, onOpen: openEditor, onComplete: (id) => void complete(id) }),
+    [select, openEditor, complete],
   );
   const openResult = (result: SearchResult) => {
     if (result.kind === "task") openEditor(result.id);
@@ -89,7 +91,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
     editorOpen: editing !== undefined,
     step,
     focusQuickAdd,
-    select: setSelection,
+    select,
     closeEditor: () => setEditingId(null),
     openPage: (id) => {
       setEditingId(null);
