@@ -87,7 +87,8 @@ beforeAll(async () => {
   const data = join(dir, "data");
   dbPath = join(data, "dev.tallyfern.desktop", "tallyfern.db");
   app = spawn(appPath(), [], {
-    env: { ...process.env, XDG_DATA_HOME: data },
+    // A cache of its own, so no older build's pages can be served from it.
+    env: { ...process.env, XDG_DATA_HOME: data, XDG_CACHE_HOME: join(dir, "cache") },
     stdio: "ignore",
   });
   // The page has loaded once it has made its tables.

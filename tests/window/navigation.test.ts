@@ -97,7 +97,10 @@ beforeAll(async () => {
   const address = server.address();
   origin = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}`;
 
-  session = await startApp({ dataHome, env: { XDG_CONFIG_HOME: config } });
+  session = await startApp({
+    dataHome,
+    env: { XDG_CONFIG_HOME: config, XDG_CACHE_HOME: join(dir, "cache") },
+  });
   await session.browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
 });
 
