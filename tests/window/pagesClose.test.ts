@@ -15,7 +15,7 @@ import { startApp, type AppSession } from "./appDriver";
 const CLOSE_WINDOW = "build/tools/close_window";
 const dataHome = mkdtempSync(join(tmpdir(), "tallyfern-pages-close-"));
 const dbPath = join(dataHome, "dev.tallyfern.desktop", "tallyfern.db");
-// A cache of its own: the web view's disk cache could otherwise serve an older build's pages.
+// A web view cache of its own too: nothing left over from other runs.
 process.env.XDG_CACHE_HOME = join(dataHome, "cache");
 let session: AppSession | undefined;
 
