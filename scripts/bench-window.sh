@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # In-window benchmarks against their references (see docs/performance.md). Needs the test build.
+# Usage: scripts/bench-window.sh [memory]   (without an argument: start-up, channel and appends)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,4 +12,4 @@ npx vite build --logLevel warn --config bench/window/vite.config.ts
 TALLYFERN_APP=$PWD/build/bench/host/app/tallyfern \
   TALLYFERN_BRIDGE=$PWD/build/bench/host/bridge/tallyfern-host-bridge \
   TALLYFERN_FLOOR=$PWD/build/bench/floor \
-  xvfb-run -a -s "-screen 0 1280x800x24" npx tsx bench/window/run.ts
+  xvfb-run -a -s "-screen 0 1280x800x24" npx tsx "bench/window/${1:-run}.ts"

@@ -40,7 +40,8 @@ export interface Fixture {
   nextTaskBatch(): Change[];
 }
 
-export function buildFixture(): Fixture {
+/** `size` changes in all: a smaller log is the start of this one, a larger one a longer tail. */
+export function buildFixture(size = LOG_SIZE): Fixture {
   const random = seededRandom(20250610);
   let now = Date.parse("2025-01-01T08:00:00Z");
   const clock = createHlcClock(NODE, () => now);
@@ -158,7 +159,7 @@ export function buildFixture(): Fixture {
   }
 
   // The long tail of edits: completions, reschedules, renames, page saves, deletions.
-  while (log.length < LOG_SIZE) {
+  while (log.length < size) {
     const roll = random.next();
     if (roll < 0.05) {
       write("page", random.pick(pageIds), { content: pageDocument(2 + random.int(8), log.length) });
@@ -177,7 +178,7 @@ export function buildFixture(): Fixture {
       else write("task", taskId, { projectId: random.pick(projectIds), sectionId: null });
     }
   }
-  log.length = LOG_SIZE;
+  log.length = size;
   // As the change log reads it back: every value freshly parsed from JSON.
   const stored = JSON.parse(JSON.stringify(log)) as Change[];
 
