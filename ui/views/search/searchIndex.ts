@@ -1,7 +1,7 @@
 // The words of every task, project and page, in a MiniSearch index that follows
 // the state: each new state is compared record by record with the last one (the
 // state shares every record that did not change), so only what changed is
-// added, replaced or discarded. Prefixes match, and every word must.
+// added, replaced or discarded. Every word must match; the one being typed as a prefix.
 import MiniSearch from "minisearch";
 import type { Page, Project, State, Task } from "../../domain/entities";
 import { projectLookup } from "../../domain/projectHierarchy";
@@ -40,11 +40,19 @@ function documentOf(kind: SearchKind, record: Task | Project | Page): SearchDocu
   return { key, kind, id: record.id, title: record.title || "Untitled", description };
 }
 
+/**
+ * Only the word being typed, the last, matches as a prefix, and only from its second letter:
+ * a single letter would match most of a large list and cost a frame.
+ */
+function isTyped(term: string, position: number, terms: readonly string[]): boolean {
+  return position === terms.length - 1 && term.length > 1;
+}
+
 export class SearchIndex {
   readonly #index = new MiniSearch<SearchDocument>({
     idField: "key",
     fields: ["title", "description"],
-    searchOptions: { prefix: true, combineWith: "AND", boost: { title: 3 } },
+    searchOptions: { prefix: isTyped, combineWith: "AND", boost: { title: 3 } },
   });
   #state: State | null = null;
 

@@ -1,0 +1,131 @@
+// What the app says back, in Debian's chromium over an Inbox of 5,000 open tasks
+// and 300 projects: typing in quick add with the live preview, against typing in a
+// plain field of the same page; Ctrl+Z to the row back on screen, against x to the
+// row gone; and a keystroke in the search palette to its results drawn. Runs
+// interleave the measure and its reference. Figures only; nothing passes or fails.
+// Run: TALLYFERN_BRIDGE=… npx tsx bench/views/feedback.ts
+
+import type { Page } from "playwright-core";
+import { openApp } from "../../tests/support/browser";
+import { buildBrowserUi } from "../../tests/support/buildBrowserUi";
+
+const TASKS = 5000;
+const PROJECTS = 300;
+const RUNS = 5;
+const LINE = "pay rent on the 1st every month p1 #project-7";
+
+function seed() {
+  return {
+    projects: Array.from({ length: PROJECTS }, (_, i) => ({ id: `p${i}`, name: `project-${i}` })),
+    tasks: Array.from({ length: TASKS }, (_, i) => ({
+      id: `t-${String(i).padStart(5, "0")}`,
+      title: `Task number ${i} about the ${["kitchen", "garden", "report", "budget"][i % 4]}`,
+      createdAt: new Date(Date.UTC(2025, 0, 1, 0, 0, i)).toISOString(),
+    })),
+  };
+}
+
+const NEXT_FRAME = "new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)))";
+
+/** Keydown to the next frame for each key typed into the field. */
+async function typeInto(page: Page, selector: string, text: string): Promise<number[]> {
+  await page.evaluate(`(() => {
+    window.__keyFrames = [];
+    const field = document.querySelector(${JSON.stringify(selector)});
+    field.onkeydown = (event) => {
+      const start = event.timeStamp;
+      requestAnimationFrame(() => setTimeout(() => window.__keyFrames.push(performance.now() - start), 0));
+    };
+  })()`);
+  await page.locator(selector).fill("");
+  await page.locator(selector).focus();
+  for (const key of text) {
+    await page.keyboard.press(key === " " ? "Space" : key);
+    await page.evaluate(NEXT_FRAME);
+  }
+  return (await page.evaluate("window.__keyFrames")) as number[];
+}
+
+/** From the key press to the watched condition holding, then to the next frame. */
+async function pressUntil(page: Page, key: string, condition: string): Promise<number> {
+  await page.evaluate(`(() => {
+    window.__pressed = new Promise((done) => {
+      window.addEventListener("keydown", (event) => {
+        const start = event.timeStamp;
+        const observer = new MutationObserver(() => {
+          if (!(${condition})) return;
+          observer.disconnect();
+          requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+        });
+        observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+      }, { once: true, capture: true });
+    });
+  })()`);
+  await page.keyboard.press(key);
+  return (await page.evaluate("window.__pressed")) as number;
+}
+
+function summary(values: number[]) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  const round = (n: number) => Math.round(n * 10) / 10;
+  return { median: round(at(0.5)), p99: round(at(0.99)), max: round(sorted.at(-1)!) };
+}
+const ratio = (a: number[], b: number[]) =>
+  Math.round((summary(a).median / summary(b).median) * 100) / 100;
+
+buildBrowserUi();
+const preview: number[] = [];
+const plain: number[] = [];
+const undo: number[] = [];
+const complete: number[] = [];
+const searchKeys: number[] = [];
+const searchOpen: number[] = [];
+for (let run = 0; run < RUNS; run++) {
+  const app = await openApp({ seed: seed() });
+  const { page } = app;
+  try {
+    await page.getByRole("button", { name: "Inbox" }).click();
+    await page.locator("li.task").first().waitFor();
+    // The reference: a bare field on the same page, drawn by the same frame.
+    await page.evaluate(`(() => {
+      const field = document.createElement("input");
+      field.id = "plain-field";
+      field.style.cssText = "position: fixed; right: 0; bottom: 0; width: 300px";
+      document.body.append(field);
+    })()`);
+    for (let round = 0; round < 2; round++) {
+      preview.push(...(await typeInto(page, ".qa-input", LINE)));
+      plain.push(...(await typeInto(page, "#plain-field", LINE)));
+    }
+    await page.locator(".qa-input").fill("");
+    await page.locator("body").click({ position: { x: 600, y: 680 } });
+
+    for (let i = 0; i < 5; i++) {
+      const first = "document.querySelector('li.task.selected .task-title')?.textContent";
+      const title = await page.evaluate(first);
+      const gone = `![...document.querySelectorAll("li.task:not(.done) .task-title")].some((t) => t.textContent === ${JSON.stringify(title)})`;
+      complete.push(await pressUntil(page, "x", gone));
+      undo.push(await pressUntil(page, "Control+z", `!(${gone})`));
+    }
+
+    searchOpen.push(
+      await pressUntil(page, "Control+k", "document.querySelector('.search-input') !== null"),
+    );
+    // The palette draws its results in the render of the keystroke itself.
+    searchKeys.push(...(await typeInto(page, ".search-input", "kitchen number 12")));
+    await page.keyboard.press("Escape");
+  } finally {
+    await app.close();
+  }
+}
+
+console.log(`Inbox of ${TASKS} open tasks and ${PROJECTS} projects, ${RUNS} fresh pages (ms):`);
+console.log("  quick add with preview, keydown to frame:", summary(preview));
+console.log("  plain field, keydown to frame:           ", summary(plain));
+console.log("  preview / plain, medians:                ", ratio(preview, plain));
+console.log("  Ctrl+Z to the row back, and a frame:     ", summary(undo));
+console.log("  x to the row gone, and a frame:          ", summary(complete));
+console.log("  undo / complete, medians:                ", ratio(undo, complete));
+console.log("  Ctrl+K to the palette (index built):     ", summary(searchOpen));
+console.log("  palette keystroke to the next frame:     ", summary(searchKeys));
