@@ -2,7 +2,15 @@
 // frame's key actions.
 import { frameKeyAction } from "../keys/frameKeys";
 
-const HINTED = ["focus-quick-add", "select", "edit", "complete", "close"].map(frameKeyAction);
+const HINTED = [
+  "focus-quick-add",
+  "select",
+  "edit",
+  "complete",
+  "close",
+  "search",
+  "shortcuts",
+].map(frameKeyAction);
 
 export function KeyHint() {
   return (
