@@ -57,7 +57,7 @@ describe("sidebar pages", () => {
     await typeNewTitle(page, "Lisbon");
     await expect.poll(() => pageRows(page, SIDEBAR)).toEqual(["Trips+0", "Lisbon+16"]);
     const path = page.getByRole("navigation", { name: "Page path" });
-    expect(await path.textContent()).toBe("Pages/Trips/");
+    expect(await path.textContent()).toBe("Pages/Trips/Lisbon");
     await path.getByRole("button", { name: "Trips" }).click();
     await page.locator(".page-view .page-title").and(page.locator('[value="Trips"]')).waitFor();
 

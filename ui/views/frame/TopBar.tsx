@@ -22,7 +22,11 @@ interface Crumb {
   view?: View;
 }
 
-function crumbsOf(view: View, state: State): { label: string; crumbs: Crumb[] } | null {
+/** The trail's buttons and texts, each followed by "/", and the view's own name after them. */
+function crumbsOf(
+  view: View,
+  state: State,
+): { label: string; crumbs: Crumb[]; current: string } | null {
   const projectCrumbs = (projectId: string, includeSelf: boolean): Crumb[] => {
     const path = projectPath(state, projectId);
     return (includeSelf ? path : path.slice(0, -1)).map((project) => ({
@@ -35,6 +39,7 @@ function crumbsOf(view: View, state: State): { label: string; crumbs: Crumb[] } 
     return {
       label: "Parent projects",
       crumbs: [{ key: "root", label: "My Projects" }, ...projectCrumbs(view.id, false)],
+      current: state.projects.get(view.id)?.name ?? "",
     };
   }
   if (view.kind === "page") {
@@ -51,7 +56,11 @@ function crumbsOf(view: View, state: State): { label: string; crumbs: Crumb[] } 
         label: displayedPageTitle(ancestor.title),
         view: { kind: "page", id: ancestor.id } as View,
       }));
-    return { label: "Page path", crumbs: [...start, ...ancestors] };
+    return {
+      label: "Page path",
+      crumbs: [...start, ...ancestors],
+      current: displayedPageTitle(page?.title ?? ""),
+    };
   }
   return null;
 }
@@ -103,6 +112,9 @@ export function TopBar({ effective, state, canGoBack, canGoForward, onStep, onGo
               </span>
             </span>
           ))}
+          <span className="crumb-text crumb-current" aria-current="page">
+            {path.current}
+          </span>
         </nav>
       )}
     </div>

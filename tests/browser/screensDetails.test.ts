@@ -1,0 +1,60 @@
+// Details of the views' look that a screenshot would only show as pixels:
+// the breadcrumb's trail and spacing, the bar's divider, the kept scroll gutter.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { openApp, type AppPage } from "../support/browser";
+
+let app: AppPage;
+beforeAll(async () => {
+  app = await openApp({
+    width: 1280,
+    height: 800,
+    seed: {
+      projects: [
+        { id: "work", name: "Work", order: 1 },
+        { id: "clients", name: "Clients", parentId: "work", order: 1 },
+      ],
+    },
+  });
+});
+afterAll(() => app?.close());
+
+describe("breadcrumb", () => {
+  it("ends with the project itself as plain text, every '/' spaced alike", async () => {
+    const { page } = app;
+    await page.locator(".project-main", { hasText: "Clients" }).first().click();
+    const trail = page.getByRole("navigation", { name: "Parent projects" });
+    expect(await trail.textContent()).toBe("My Projects/Work/Clients");
+    const current = trail.locator('[aria-current="page"]');
+    expect(await current.textContent()).toBe("Clients");
+    expect(await current.evaluate((element) => element.tagName)).toBe("SPAN");
+    await trail.getByRole("button", { name: "Work" }).waitFor();
+
+    // The room between each "/" and the words either side, in pixels.
+    const gaps = await trail.evaluate((nav) => {
+      const range = document.createRange();
+      const textBox = (element: Element) => {
+        range.selectNodeContents(element);
+        return range.getBoundingClientRect();
+      };
+      const words = [...nav.querySelectorAll(".crumb-link, .crumb-text")].map(textBox);
+      const slashes = [...nav.querySelectorAll(".crumb-separator")].map(textBox);
+      return slashes.flatMap((slash, i) => [
+        Math.round(slash.left - words[i].right),
+        Math.round(words[i + 1].left - slash.right),
+      ]);
+    });
+    expect(new Set(gaps).size, `gaps ${gaps.join(", ")}`).toBe(1);
+  });
+});
+
+describe("main area", () => {
+  it("draws a divider under the top bar and keeps the scroll bar's room", async () => {
+    const { page } = app;
+    const [border, gutter] = await page.evaluate(() => [
+      getComputedStyle(document.querySelector(".top-bar")!).borderBottomWidth,
+      getComputedStyle(document.querySelector(".main")!).scrollbarGutter,
+    ]);
+    expect(border).toBe("1px");
+    expect(gutter).toBe("stable");
+  });
+});
