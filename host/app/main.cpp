@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "command_line.h"
 #include "commands.h"
 #include "config.h"
 #include "page_channel.h"
@@ -25,12 +26,15 @@ class DesktopApp final : public platform::App {
         register_shared_commands(commands_,
                                  {*db_, app_database_path(dir.value()), *tokens_, fetches_});
         register_window_commands(commands_, {*notifier_, window});
+        register_command_line_commands(commands_, command_lines_);
         return core::Done{};
     }
 
     void receive(std::string_view message, platform::ReplyCallback reply) override {
         channel_.receive(message, std::move(reply));
     }
+
+    void command_line(platform::CommandLine run) override { command_lines_.begin(std::move(run)); }
 
     // Quitting must not wait for a slow server: the workers are joined next.
     void stop() override { fetches_.cancel_all(); }
@@ -40,6 +44,7 @@ class DesktopApp final : public platform::App {
     std::unique_ptr<core::TokenBackend> tokens_ = platform::make_token_store();
     std::unique_ptr<core::DesktopNotifier> notifier_ = platform::make_notifier();
     core::RunningRequests fetches_;
+    CommandLineRuns command_lines_;
     core::CommandTable commands_;
     core::WorkerPool workers_{8};  // a slow fetch holds one while it waits on the network
     PageChannel channel_{commands_, workers_};
@@ -64,10 +69,8 @@ int main(int argc, char** argv) {
     };
 #ifdef TALLYFERN_AUTOMATION
     options.automation = argc == 2 && std::strcmp(argv[1], "--automation") == 0;
-#else
-    (void)argc;
-    (void)argv;
 #endif
+    if (!options.automation) options.arguments.assign(argv + 1, argv + argc);
     // Either variable would expose the pages to a remote inspector.
     if (!options.automation) {
         unsetenv("WEBKIT_INSPECTOR_SERVER");

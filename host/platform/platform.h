@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "notification_commands.h"
 #include "result.h"
@@ -55,7 +56,8 @@ struct WindowOptions {
     std::string content_security_policy;
     // How long a close request waits for the page's close hook before the window goes.
     int close_fallback_ms = 0;
-    bool automation = false;  // driven by WebKitWebDriver (test builds only)
+    bool automation = false;                  // driven by WebKitWebDriver (test builds only)
+    std::vector<std::string> arguments = {};  // the process's words after its name
 };
 
 // The page's reply to one message: JSON text of the result, or the plain error string.
@@ -64,6 +66,14 @@ struct PageReply {
     std::string text;
 };
 using ReplyCallback = std::function<void(const PageReply&)>;
+
+// One `tallyfern …` run that reached this instance, from this process or another.
+struct CommandLine {
+    std::vector<std::string> args;  // the words after the program's name
+    std::filesystem::path cwd;      // the caller's working directory
+    // Prints to the caller's terminal and ends the run; main thread, exactly once.
+    std::function<void(int exit_status, const std::string& out, const std::string& err)> finish;
+};
 
 // The app the platform runs. Every call comes on the main thread.
 class App {
@@ -74,6 +84,8 @@ class App {
     // One message from the app's own page (the platform drops everything else unanswered);
     // `reply` must be called exactly once, on the main thread.
     virtual void receive(std::string_view message, ReplyCallback reply) = 0;
+    // A command-line run with words; the platform then tells the page that runs wait.
+    virtual void command_line(CommandLine run) = 0;
     // The event loop has ended: let nothing still running hold up the exit.
     virtual void stop() = 0;
 };

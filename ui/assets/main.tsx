@@ -18,6 +18,7 @@ import "../views/controls/dialogs.css";
 import { TodoProvider } from "../app/TodoProvider";
 import { AppFrame } from "../views/frame/AppFrame";
 import { registerCloseHook } from "../views/frame/closeHook";
+import { CommandLineRunner } from "../views/frame/CommandLineRunner";
 import { flushAll } from "../views/controls/pageSaves";
 import { detectPlatform } from "../core/platform";
 import {
@@ -46,6 +47,7 @@ createRoot(root).render(
   <StrictMode>
     <TodoProvider>
       <AppFrame platform={platform} />
+      <CommandLineRunner />
     </TodoProvider>
   </StrictMode>,
 );

@@ -28,6 +28,10 @@ const SERVED_BY_BRIDGE: Record<HostCommand, boolean> = {
   window_start_dragging: false,
   window_toggle_maximize: false,
   window_destroy: false,
+  command_line_take: false,
+  command_line_read: false,
+  command_line_write: false,
+  command_line_answer: false,
 };
 
 let host: BridgeHost;

@@ -54,6 +54,16 @@ export interface HostCommands {
   window_start_dragging: Command<NoArgs, null>;
   window_toggle_maximize: Command<NoArgs, null>;
   window_destroy: Command<NoArgs, null>;
+  /** The `tallyfern …` runs not yet taken, each with its words after the program's name. */
+  command_line_take: Command<NoArgs, { id: number; args: string[] }[]>;
+  /** Only a file the run named (or, for a folder it named, one inside it); the bytes as base64. */
+  command_line_read: Command<{ id: number; path: string }, string>;
+  command_line_write: Command<{ id: number; path: string; base64: string }, null>;
+  /** Prints to the caller's terminal and ends the run with the exit code. */
+  command_line_answer: Command<
+    { id: number; exitCode: number; stdout: string; stderr: string },
+    null
+  >;
 }
 
 export type HostCommand = keyof HostCommands;

@@ -2,7 +2,10 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "asset_scheme.h"
 #include "platform/platform.h"
@@ -19,6 +22,8 @@ namespace {
 constexpr const char* kChannelName = "tallyfern";
 constexpr const char* kCloseRequestedScript =
     "window.dispatchEvent(new Event('tallyfern:close-requested'))";
+constexpr const char* kCommandLineScript =
+    "window.dispatchEvent(new Event('tallyfern:command-line'))";
 
 // The app's own page and assets: the asset scheme at the entry's host.
 bool is_app_uri(const char* uri) {
@@ -40,6 +45,9 @@ struct Shell final : Window {
     WebKitWebView* web_view = nullptr;
     guint close_fallback = 0;
     bool closing = false;  // asked to close, and not brought back since
+    bool shown = false;    // an instance started for a command line stays hidden
+    int running_commands = 0;
+    std::optional<int> local_exit_status;  // the status of this process's own command line
 
     void start_dragging() override {
         if (window != nullptr) start_move_drag(GTK_WINDOW(window));
@@ -64,6 +72,7 @@ struct Shell final : Window {
     // A launch while a close is under way calls the close off, fallback and page hook alike.
     void show() {
         closing = false;
+        shown = true;
         cancel_close_fallback();
         gtk_widget_show(window);
         gtk_window_deiconify(GTK_WINDOW(window));
@@ -79,10 +88,9 @@ struct Shell final : Window {
 
 // Hide at once, then let the page's close hook flush and destroy the window;
 // if the page never answers, the host destroys it so the process cannot linger.
-gboolean on_delete_event(GtkWidget* window, GdkEvent*, gpointer data) {
-    auto& shell = *static_cast<Shell*>(data);
+void request_close(Shell& shell) {
     shell.closing = true;
-    gtk_widget_hide(window);
+    gtk_widget_hide(shell.window);
     webkit_web_view_evaluate_javascript(shell.web_view, kCloseRequestedScript, -1, nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
     if (shell.close_fallback == 0) {
@@ -96,6 +104,10 @@ gboolean on_delete_event(GtkWidget* window, GdkEvent*, gpointer data) {
             },
             &shell);
     }
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    request_close(*static_cast<Shell*>(data));
     return TRUE;
 }
 
@@ -231,7 +243,7 @@ void enable_automation(Shell& shell) {
 }
 #endif
 
-void create_main_window(Shell& shell) {
+void create_main_window(Shell& shell, bool visible) {
     shell.web_view = create_web_view(shell);
     shell.window = gtk_application_window_new(shell.application);
     gtk_widget_set_name(shell.window, shell.options.name.c_str());
@@ -254,7 +266,12 @@ void create_main_window(Shell& shell) {
     if (shell.options.automation) enable_automation(shell);
 #endif
     webkit_web_view_load_uri(shell.web_view, kEntryUrl);
-    gtk_widget_show_all(shell.window);
+    if (visible) {
+        gtk_widget_show_all(shell.window);
+        shell.shown = true;
+    } else {
+        gtk_widget_show(GTK_WIDGET(shell.web_view));
+    }
 }
 
 // Start-up hook: runs once in the primary instance, before any window exists,
@@ -272,10 +289,58 @@ void on_startup(GApplication*, gpointer data) {
 void on_activate(GApplication*, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
     if (shell.window == nullptr) {
-        create_main_window(shell);
+        create_main_window(shell, true);
     } else {
         shell.show();
     }
+}
+
+// An instance started only for command lines closes once they are answered.
+void finish_command(Shell& shell) {
+    shell.running_commands -= 1;
+    if (shell.running_commands == 0 && !shell.shown && shell.window != nullptr) {
+        request_close(shell);
+    }
+}
+
+// Plain `tallyfern` shows the window; with words, the page runs them, with the window
+// left hidden when this run started the app, and the answer goes back to the caller.
+int on_command_line(GApplication* application, GApplicationCommandLine* line, gpointer data) {
+    auto& shell = *static_cast<Shell*>(data);
+    int argc = 0;
+    gchar** argv = g_application_command_line_get_arguments(line, &argc);
+    platform::CommandLine run;
+    for (int i = 1; i < argc; ++i) run.args.emplace_back(argv[i]);
+    g_strfreev(argv);
+    if (run.args.empty()) {
+        on_activate(application, data);
+        return 0;
+    }
+    const gchar* cwd = g_application_command_line_get_cwd(line);
+    run.cwd = cwd != nullptr ? std::filesystem::path(cwd) : std::filesystem::current_path();
+    // The caller waits until the line object goes, so it is held until the page answers.
+    g_object_ref(line);
+    run.finish = [&shell, line](int exit_status, const std::string& out, const std::string& err) {
+        if (!out.empty()) g_application_command_line_print(line, "%s", out.c_str());
+        if (!err.empty()) g_application_command_line_printerr(line, "%s", err.c_str());
+        g_application_command_line_set_exit_status(line, exit_status);
+        if (!g_application_command_line_get_is_remote(line)) shell.local_exit_status = exit_status;
+        g_object_unref(line);
+        finish_command(shell);
+    };
+    if (shell.window == nullptr) {
+        create_main_window(shell, false);
+    } else {
+        // A close under way would take the page away before it answers; it resumes after.
+        if (shell.closing) shell.shown = false;
+        shell.closing = false;
+        shell.cancel_close_fallback();
+    }
+    shell.running_commands += 1;
+    shell.app.command_line(std::move(run));
+    webkit_web_view_evaluate_javascript(shell.web_view, kCommandLineScript, -1, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return 0;
 }
 
 }  // namespace
@@ -285,24 +350,29 @@ void on_activate(GApplication*, gpointer data) {
 int run(App& app, const WindowOptions& options) {
     gtk::Shell shell(app, options);
     // A driven test instance must not hand itself to a running app.
-    GApplicationFlags flags =
-        options.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+    GApplicationFlags flags = G_APPLICATION_HANDLES_COMMAND_LINE;
+    if (options.automation) flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
     shell.application = gtk_application_new(options.app_id.c_str(), flags);
     g_set_prgname(options.app_id.c_str());  // window class, so launchers match the desktop entry
     g_set_application_name(options.title.c_str());
     g_signal_connect(shell.application, "startup", G_CALLBACK(gtk::on_startup), &shell);
     g_signal_connect(shell.application, "activate", G_CALLBACK(gtk::on_activate), &shell);
+    g_signal_connect(shell.application, "command-line", G_CALLBACK(gtk::on_command_line), &shell);
     // Without a session bus there is no single-instance service; run alone then.
     GError* error = nullptr;
     if (!g_application_register(G_APPLICATION(shell.application), nullptr, &error)) {
         g_clear_error(&error);
         g_application_set_flags(G_APPLICATION(shell.application), G_APPLICATION_NON_UNIQUE);
     }
-    char* argv[] = {const_cast<char*>(options.title.c_str()), nullptr};
-    const int status = g_application_run(G_APPLICATION(shell.application), 1, argv);
+    std::vector<char*> argv{const_cast<char*>(options.title.c_str())};
+    for (const std::string& word : options.arguments)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    const int status = g_application_run(G_APPLICATION(shell.application),
+                                         static_cast<int>(argv.size() - 1), argv.data());
     app.stop();
     g_object_unref(shell.application);
-    return status;
+    return shell.local_exit_status.value_or(status);
 }
 
 }  // namespace tallyfern::platform

@@ -1,0 +1,101 @@
+// Runs the `tallyfern …` command lines the host hands over, one at a time,
+// once the store is ready, and sends each answer back to the caller's
+// terminal. The host reads and writes only the files a run named.
+import { useEffect } from "react";
+import { failureMessage } from "../../core/failure";
+import { hostInvoker, insideHost, type HostInvoker } from "../../core/hostInvoker";
+import { EXIT, runCommand, type CommandContext, type CommandResult } from "../../app/commandLine";
+import { useTodoStoreInstance } from "../../app/todoHooks";
+import type { TodoStore } from "../../app/todoStore";
+import type { PageMarkdown } from "../../domain/exportMarkdown";
+import packageJson from "../../../package.json" with { type: "json" };
+
+export const COMMAND_LINE_EVENT = "tallyfern:command-line";
+
+function toBase64(bytes: Uint8Array): string {
+  let binary = "";
+  for (let start = 0; start < bytes.length; start += 0x8000) {
+    binary += String.fromCharCode(...bytes.subarray(start, start + 0x8000));
+  }
+  return btoa(binary);
+}
+
+function fromBase64(text: string): Uint8Array {
+  return Uint8Array.from(atob(text), (char) => char.charCodeAt(0));
+}
+
+function whenReady(store: TodoStore): Promise<void> {
+  return new Promise((resolve) => {
+    if (store.getSnapshot().ready) return resolve();
+    const stop = store.subscribe(() => {
+      if (!store.getSnapshot().ready) return;
+      stop();
+      resolve();
+    });
+  });
+}
+
+// Loaded only for a Markdown export: the block editor is large.
+async function loadPageMarkdown(args: readonly string[]): Promise<PageMarkdown> {
+  if (args[0] !== "export") return () => "";
+  const { createPageMarkdown } = await import("../pages/pageMarkdown");
+  return createPageMarkdown();
+}
+
+async function run(
+  store: TodoStore,
+  invoke: HostInvoker,
+  id: number,
+  args: string[],
+): Promise<CommandResult> {
+  const context: CommandContext = {
+    version: packageJson.version,
+    now: () => new Date(),
+    state: () => store.getSnapshot().state,
+    quickAdd: (text) => store.actions.quickAdd(text),
+    backup: () => store.actions.backup(),
+    restore: (bytes) => store.actions.restore(bytes),
+    message: () => store.getSnapshot().message,
+    pageMarkdown: await loadPageMarkdown(args),
+    readFile: async (path) => fromBase64(await invoke("command_line_read", { id, path })),
+    writeFile: async (path, contents) => {
+      const bytes = typeof contents === "string" ? new TextEncoder().encode(contents) : contents;
+      await invoke("command_line_write", { id, path, base64: toBase64(bytes) });
+    },
+  };
+  try {
+    return await runCommand(context, args);
+  } catch (error) {
+    return {
+      exitCode: EXIT.failed,
+      stdout: "",
+      stderr: `tallyfern: ${failureMessage(error, String(error))}\n`,
+    };
+  }
+}
+
+/** Takes waiting runs whenever the host says there are some, and once at the start. */
+export function listenForCommandLines(store: TodoStore, invoke: HostInvoker): () => void {
+  let queue = whenReady(store);
+  const takeWaiting = () => {
+    queue = queue.then(async () => {
+      const waiting = await invoke("command_line_take").catch(() => []);
+      for (const { id, args } of waiting) {
+        const result = await run(store, invoke, id, args);
+        await invoke("command_line_answer", { id, ...result }).catch(() => undefined);
+      }
+    });
+  };
+  window.addEventListener(COMMAND_LINE_EVENT, takeWaiting);
+  takeWaiting();
+  return () => window.removeEventListener(COMMAND_LINE_EVENT, takeWaiting);
+}
+
+export function CommandLineRunner({ invoke = hostInvoker }: { invoke?: HostInvoker }) {
+  const store = useTodoStoreInstance("CommandLineRunner");
+  useEffect(
+    () => (insideHost() ? listenForCommandLines(store, invoke) : undefined),
+    [store, invoke],
+  );
+  return null;
+}
