@@ -17,6 +17,7 @@ Usage:
   tallyfern-sync token create --db DB [--account NAME]
   tallyfern-sync token list --db DB
   tallyfern-sync token revoke --db DB SELECTOR
+  tallyfern-sync migrate --from PATH --to postgresql://...
   tallyfern-sync --help
 
 DB is an SQLite file (created when missing, write-ahead logging), or a PostgreSQL database
@@ -55,6 +56,8 @@ token create: prints a new token for the account (default "default") once; only 
 digest is stored. Devices that share an account see each other's changes.
 token list: shows every token's selector, account, creation time and state.
 token revoke: refuses the token with that selector from now on.
+migrate: copies an SQLite database (accounts, token digests, every change at its position)
+into PostgreSQL, then checks the counts. Stop the server first. Run again to resume.
 )";
 
 class ArgumentReader {
@@ -250,6 +253,26 @@ std::variant<Command, UsageError> parse_token(ArgumentReader& reader) {
     return UsageError{"token needs create, list or revoke, not " + std::string(action)};
 }
 
+std::variant<Command, UsageError> parse_migrate(ArgumentReader& reader) {
+    MigrateCommand command;
+    while (!reader.done()) {
+        std::string_view arg = reader.take();
+        std::optional<std::string_view> value = reader.value_of(arg);
+        if (!value) return UsageError{std::string(arg) + " needs a value"};
+        if (arg == "--from") {
+            command.from = *value;
+        } else if (arg == "--to") {
+            command.to = *value;
+        } else {
+            return UsageError{"unknown option " + std::string(arg)};
+        }
+    }
+    if (command.from.empty() || command.to.empty()) {
+        return UsageError{"migrate needs --from PATH and --to postgresql://..."};
+    }
+    return command;
+}
+
 }  // namespace
 
 std::variant<Command, UsageError> parse_command_line(std::span<const std::string_view> args) {
@@ -262,6 +285,7 @@ std::variant<Command, UsageError> parse_command_line(std::span<const std::string
     if (command == "help") return HelpCommand{};
     if (command == "serve") return parse_serve(reader);
     if (command == "token") return parse_token(reader);
+    if (command == "migrate") return parse_migrate(reader);
     return UsageError{"unknown command " + std::string(command) + "; see --help"};
 }
 

@@ -28,8 +28,12 @@ struct TokenRevokeCommand {
     std::string db_path;
     std::string selector;
 };
+struct MigrateCommand {
+    std::string from;  // SQLite file
+    std::string to;    // postgresql:// URL
+};
 using Command = std::variant<HelpCommand, ServeCommand, TokenCreateCommand, TokenListCommand,
-                             TokenRevokeCommand>;
+                             TokenRevokeCommand, MigrateCommand>;
 
 struct UsageError {
     std::string message;

@@ -196,14 +196,21 @@ class Session {
         }
 
         bool keep_alive = parser.get().keep_alive();
+        // The first piece is read in the same turn on a worker, so that a small answer lets go
+        // of its snapshot (and its database connection) before it waits for anything.
+        std::string piece;
         auto answer = co_await on_workers([&] {
-            return guarded<PullResponse>(
-                [&] { return exchange_.run(account, parser.get().body()); });
+            return guarded<PullResponse>([&]() -> std::variant<Refusal, PullResponse> {
+                auto result = exchange_.run(account, parser.get().body());
+                if (auto* pull = std::get_if<PullResponse>(&result)) pull->fill(piece, kPieceBytes);
+                return result;
+            });
         });
         if (auto* refusal = std::get_if<Refusal>(&answer)) {
             co_return co_await refuse(version, *refusal, false, keep_alive);
         }
-        co_return co_await send_pull(version, keep_alive, std::get<PullResponse>(answer));
+        co_return co_await send_pull(version, keep_alive, std::get<PullResponse>(answer),
+                                     std::move(piece));
     }
 
     net::awaitable<BodyRead> read_body(Parser& parser) {
@@ -244,11 +251,9 @@ class Session {
         co_return Outcome{refusal.status, keep_alive && !ec, body_unread && !ec};
     }
 
-    net::awaitable<Outcome> send_pull(unsigned version, bool keep_alive, PullResponse& pull) {
-        std::string piece;
-        if (std::optional<Refusal> failure = co_await fill(pull, piece)) {
-            co_return co_await refuse(version, std::move(*failure), false, keep_alive);
-        }
+    // Sends the answer whose first piece is `piece`.
+    net::awaitable<Outcome> send_pull(unsigned version, bool keep_alive, PullResponse& pull,
+                                      std::string piece) {
         beast::error_code ec;
         if (pull.complete()) {
             http::response<http::string_body> res{http::status::ok, version};

@@ -7,6 +7,7 @@
 
 #include "cli_options.h"
 #include "http_server.h"
+#include "migrate.h"
 #include "open_storage.h"
 #include "postgres_storage.h"
 #include "token_admin.h"
@@ -52,6 +53,9 @@ int run(const Command& command) {
     }
     if (const auto* list = std::get_if<TokenListCommand>(&command)) {
         return list_tokens(*open_storage(list->db_path, one), std::cout);
+    }
+    if (const auto* copy = std::get_if<MigrateCommand>(&command)) {
+        return migrate(copy->from, copy->to, std::cout, std::cerr);
     }
     const auto& revoke = std::get<TokenRevokeCommand>(command);
     return revoke_token(*open_storage(revoke.db_path, one), revoke.selector, std::cout, std::cerr);

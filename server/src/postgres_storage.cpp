@@ -70,9 +70,22 @@ void prepare_statements(PgConnection& db) {
     db.prepare("account_lock", "SELECT last_seq FROM accounts WHERE id = $1 FOR UPDATE");
     db.prepare("account_latest", "SELECT last_seq FROM accounts WHERE id = $1");
     db.prepare("account_advance", "UPDATE accounts SET last_seq = $1 WHERE id = $2");
-    db.prepare("change_add",
-               "INSERT INTO changes (account_id, seq, hlc, entity, id, field, value_json) "
-               "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (account_id, hlc) DO NOTHING");
+    // A push in one statement: the changes whose stamps the account does not hold yet (the
+    // first of repeats), numbered on from $7 in the order they came. Only correct while the
+    // account's row is locked, so that nobody else inserts for the account meanwhile.
+    db.prepare(
+        "changes_add",
+        "WITH pushed AS ("
+        "  SELECT * FROM unnest($2::text[], $3::text[], $4::text[], $5::text[], $6::text[])"
+        "    WITH ORDINALITY AS p (hlc, entity, id, field, value_json, n)"
+        "), fresh AS ("
+        "  SELECT DISTINCT ON (hlc) * FROM pushed WHERE NOT EXISTS ("
+        "    SELECT 1 FROM changes c WHERE c.account_id = $1 AND c.hlc = pushed.hlc COLLATE \"C\")"
+        "  ORDER BY hlc, n"
+        ") INSERT INTO changes (account_id, seq, hlc, entity, id, field, value_json) "
+        "SELECT $1, $7::bigint + row_number() OVER (ORDER BY n), hlc, entity, id, field,"
+        "  value_json FROM fresh ORDER BY n "
+        "RETURNING seq, hlc, entity, id, field, value_json");
     db.prepare("content_drop_older",
                "UPDATE changes SET value_json = NULL WHERE account_id = $1 AND " + kPageContent +
                    " AND id = $2 AND hlc < $3 AND value_json IS NOT NULL");
@@ -139,6 +152,26 @@ std::optional<TokenHash> from_hex(std::string_view text) {
         hash[i] = static_cast<unsigned char>(high * 16 + low);
     }
     return hash;
+}
+
+// A PostgreSQL array literal of texts: {"a","b"}, with quotes and backslashes escaped.
+std::string array_literal(const std::vector<std::string>& items) {
+    std::size_t size = 2;
+    for (const std::string& item : items) size += item.size() + 3;
+    std::string literal;
+    literal.reserve(size);
+    literal.push_back('{');
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) literal.push_back(',');
+        literal.push_back('"');
+        for (char c : items[i]) {
+            if (c == '"' || c == '\\') literal.push_back('\\');
+            literal.push_back(c);
+        }
+        literal.push_back('"');
+    }
+    literal.push_back('}');
+    return literal;
 }
 
 // Holds a read-only repeatable-read transaction: every read sees the database as it was at
@@ -266,19 +299,33 @@ std::size_t PostgresStorage::append(AccountId account, std::span<const ChangeRec
     PgResult last = (*db)->run("account_lock", {id});
     if (last.rows() == 0) throw StorageError("unknown account");
     std::int64_t seq = last.integer(0, 0);
-    std::size_t added = 0;
+    std::vector<std::string> columns[5];
     for (const ChangeRecord& change : changes) {
-        std::string next = std::to_string(seq + 1);
-        PgResult inserted = (*db)->run("change_add", {id, next, change.hlc, change.entity,
-                                                      change.id, change.field, change.value_json});
-        if (inserted.affected() != 1) continue;
-        ++seq;
-        ++added;
-        if (is_page_content(change.entity, change.field)) supersede(**db, id, seq, change);
+        const std::string* fields[] = {&change.hlc, &change.entity, &change.id, &change.field,
+                                       &change.value_json};
+        for (int k = 0; k < 5; ++k) columns[k].push_back(*fields[k]);
+    }
+    std::string arrays[5];
+    for (int k = 0; k < 5; ++k) arrays[k] = array_literal(columns[k]);
+    PgResult inserted = (*db)->run("changes_add", {id, arrays[0], arrays[1], arrays[2], arrays[3],
+                                                   arrays[4], std::to_string(seq)});
+    // In position order, as the SQLite backend supersedes them one by one.
+    std::vector<std::pair<std::int64_t, ChangeRecord>> added;
+    for (int r = 0; r < inserted.rows(); ++r) {
+        added.push_back({inserted.integer(r, 0),
+                         {std::string(inserted.text(r, 1)), std::string(inserted.text(r, 2)),
+                          std::string(inserted.text(r, 3)), std::string(inserted.text(r, 4)),
+                          std::string(inserted.text(r, 5))}});
+    }
+    std::sort(added.begin(), added.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, change] : added) {
+        seq = position;
+        if (is_page_content(change.entity, change.field)) supersede(**db, id, position, change);
     }
     (*db)->run("account_advance", {std::to_string(seq), id});
     (*db)->exec("COMMIT");
-    return added;
+    return added.size();
 }
 
 std::unique_ptr<ChangeSnapshot> PostgresStorage::snapshot(AccountId account) {
