@@ -58,3 +58,30 @@ describe("main area", () => {
     expect(gutter).toBe("stable");
   });
 });
+
+describe("sidebar rows", () => {
+  it("put favourite, tree and archived projects' marks in one column", async () => {
+    const seeded = await openApp({
+      seed: {
+        projects: [
+          { id: "work", name: "Work", order: 1, favorite: true },
+          { id: "old", name: "Old plans", order: 2, archived: true },
+        ],
+      },
+      storage: { "tallyfern.archivedGroupOpen": '["open"]' },
+    });
+    try {
+      const { page } = seeded;
+      await page.locator(".project-row.archived").waitFor();
+      const lefts = await page.evaluate(() =>
+        [...document.querySelectorAll(".sidebar .project-row .mark")].map((mark) =>
+          Math.round(mark.getBoundingClientRect().left),
+        ),
+      );
+      expect(lefts).toHaveLength(3);
+      expect(new Set(lefts).size, `marks at ${lefts.join(", ")}`).toBe(1);
+    } finally {
+      await seeded.close();
+    }
+  });
+});

@@ -364,6 +364,7 @@ export function ProjectTree({ state, currentProjectId, onOpenProject }: ProjectT
                     className={open ? "project-row archived menu-open" : "project-row archived"}
                     onContextMenu={(event) => handlers.menuFromPointer(project.id, "arch", event)}
                   >
+                    <span className="tree-toggle-space" aria-hidden="true" />
                     <span className="project-main archived-name">
                       <ProjectMark project={project} />
                       <span className="nav-label">{project.name}</span>
