@@ -97,4 +97,69 @@ describe("undo", () => {
     await page.keyboard.press("Control+z");
     await expect.poll(() => openTitles(page)).toEqual(["Water plants"]);
   });
+
+  it("brings back a task deleted in the editor, as a copy with new records", async () => {
+    const { page, host } = await inInbox({
+      seed: { tasks: [{ id: "t1", title: "Water plants" }] },
+    });
+    await page.locator("li.task .task-title").dblclick();
+    await page.getByRole("dialog").getByRole("button", { name: "Delete" }).click();
+    await expect.poll(() => toast(page).textContent()).toBe("Task deleted");
+    expect(await openTitles(page)).toEqual([]);
+    await page.locator(".toast").getByRole("button", { name: "Undo" }).click();
+    await expect.poll(() => openTitles(page)).toEqual(["Water plants"]);
+    const changes = await (await logOf(host)).all();
+    // The deletion stays; the task is back under an id of its own.
+    expect(changes.filter((c) => c.id === "t1").map((c) => [c.field, c.value])).toContainEqual([
+      "deleted",
+      true,
+    ]);
+    const copy = changes.find((c) => c.field === "title" && c.id !== "t1");
+    expect(copy?.value).toBe("Water plants");
+  });
+});
+
+describe("undo of project actions", () => {
+  const treeRow = (page: Page, name: string) =>
+    page.locator("li[data-drop-project]", {
+      has: page.locator(".nav-label", { hasText: new RegExp(`^${name}$`) }),
+    });
+  async function menuAction(page: Page, name: string, action: string) {
+    await page
+      .getByRole("button", { name: `Actions for ${name}`, exact: true })
+      .first()
+      .click();
+    await page.getByRole("menuitem", { name: action, exact: true }).click();
+  }
+  const seed = {
+    projects: [
+      { id: "home", name: "Home" },
+      { id: "kids", name: "Kids", parentId: "home" },
+    ],
+    tasks: [{ id: "t1", title: "Paint the fence", projectId: "home" }],
+  };
+
+  it("puts an archived project back", async () => {
+    app = await openApp({ seed });
+    const { page } = app;
+    await menuAction(page, "Home", "Archive");
+    await treeRow(page, "Home").waitFor({ state: "detached" });
+    await expect.poll(() => toast(page).textContent()).toBe("Project archived");
+    await page.keyboard.press("Control+z");
+    await treeRow(page, "Home").waitFor();
+    await treeRow(page, "Kids").waitFor();
+  });
+
+  it("brings a deleted project back with its sub-project and tasks", async () => {
+    app = await openApp({ seed });
+    const { page } = app;
+    await menuAction(page, "Home", "Delete");
+    await page.getByRole("alertdialog").getByRole("button", { name: "Delete project" }).click();
+    await treeRow(page, "Home").waitFor({ state: "detached" });
+    await expect.poll(() => toast(page).textContent()).toBe("Project deleted");
+    await page.locator(".toast").getByRole("button", { name: "Undo" }).click();
+    await treeRow(page, "Home").locator(".project-main").click();
+    await treeRow(page, "Kids").waitFor();
+    await expect.poll(() => openTitles(page)).toEqual(["Paint the fence"]);
+  });
 });
