@@ -205,6 +205,15 @@ describe("undo", () => {
     expect(links.map((link) => [link.pageId, link.projectId])).toEqual([["p3", copy?.id]]);
   });
 
+  it("brings a deleted section back with its tasks", async () => {
+    await actions().deleteSection("s-home");
+    expect(view().message).toBe("Section deleted");
+    await actions().undo();
+    const copy = [...view().state.sections.values()].find((section) => !section.deleted);
+    expect(copy).toMatchObject({ name: "s-home", projectId: "home" });
+    expect(task("t1")?.sectionId).toBe(copy?.id);
+  });
+
   it("brings a deleted page back with its child pages, links and the links written to it", async () => {
     await actions().deletePage("p1");
     expect(view().message).toBe("Page deleted");

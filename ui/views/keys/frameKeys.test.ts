@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { shortcutFor, type ShortcutContext } from "./frameKeys";
+import { FRAME_KEY_ACTIONS, shortcutFor, startsChord, type ShortcutContext } from "./frameKeys";
 import type { KeyPress } from "./keyPress";
 
 const press = (key: string, extra: Partial<KeyPress> = {}): KeyPress => ({
@@ -117,5 +117,37 @@ describe("list keys", () => {
     expect(shortcutFor(press("q"), context({ listLength: 0 }))).toEqual({
       type: "focus-quick-add",
     });
+  });
+});
+
+describe("undo, search, the sheet and the jumps", () => {
+  const ctrl = { ctrlKey: true };
+  const meta = { metaKey: true };
+  it.each<[string, string, Partial<KeyPress>, Partial<ShortcutContext>, unknown]>([
+    ["Ctrl+Z undoes", "z", ctrl, {}, { type: "undo" }],
+    ["Cmd+Z undoes on a Mac", "z", meta, { platform: "mac" }, { type: "undo" }],
+    ["Cmd+Z is nothing elsewhere", "z", meta, {}, null],
+    ["Ctrl+Shift+Z is not undo", "Z", ctrl, {}, null],
+    ["Ctrl+Z in a text field is the field's", "z", ctrl, { typing: true }, null],
+    ["Ctrl+Z with the editor open is the editor's", "z", ctrl, { editorOpen: true }, null],
+    ["Ctrl+K searches", "k", ctrl, {}, { type: "search" }],
+    ["Ctrl+K searches from a text field", "k", ctrl, { typing: true }, { type: "search" }],
+    ["Ctrl+K waits for a dialog", "k", ctrl, { dialogOpen: true }, null],
+    ["? opens the sheet", "?", {}, {}, { type: "shortcuts" }],
+    ["? in a text field is a letter", "?", {}, { typing: true }, null],
+    ["i after g goes to the Inbox", "i", {}, { prefix: "g" }, { type: "go", view: "inbox" }],
+    ["t after g goes to Today", "t", {}, { prefix: "g" }, { type: "go", view: "today" }],
+    ["u after g goes to Upcoming", "u", {}, { prefix: "g" }, { type: "go", view: "upcoming" }],
+    ["i alone is nothing", "i", {}, {}, null],
+    ["j after g still moves", "j", {}, { prefix: "g" }, { type: "select", index: 1 }],
+  ])("%s", (_, key, extra, open, action) => {
+    expect(shortcutFor(press(key, extra), context(open))).toEqual(action);
+  });
+
+  it("starts a chord only with a plain g", () => {
+    expect(startsChord(FRAME_KEY_ACTIONS, press("g"), context())).toBe(true);
+    expect(startsChord(FRAME_KEY_ACTIONS, press("g"), context({ typing: true }))).toBe(false);
+    expect(startsChord(FRAME_KEY_ACTIONS, press("g", { ctrlKey: true }), context())).toBe(false);
+    expect(startsChord(FRAME_KEY_ACTIONS, press("h"), context())).toBe(false);
   });
 });
