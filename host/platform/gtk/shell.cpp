@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ namespace {
 constexpr const char* kChannelName = "tallyfern";
 constexpr const char* kCloseRequestedScript =
     "window.dispatchEvent(new Event('tallyfern:close-requested'))";
+// Far beyond any command's run; only a page that cannot answer reaches it.
+constexpr guint kCommandLineAnswerSeconds = 120;
 constexpr const char* kCommandLineScript =
     "window.dispatchEvent(new Event('tallyfern:command-line'))";
 
@@ -303,6 +306,34 @@ void finish_command(Shell& shell) {
     }
 }
 
+// One caller's terminal, answered once: by the page, or by the timeout.
+struct Waiting {
+    Waiting(Shell& shell, GApplicationCommandLine* line)
+        : shell(shell), line(G_APPLICATION_COMMAND_LINE(g_object_ref(line))) {}
+    ~Waiting() {
+        if (timeout != 0) g_source_remove(timeout);
+        if (line != nullptr) g_object_unref(line);
+    }
+
+    void finish(int exit_status, const std::string& out, const std::string& err) {
+        if (line == nullptr) return;
+        if (!out.empty()) g_application_command_line_print(line, "%s", out.c_str());
+        if (!err.empty()) g_application_command_line_printerr(line, "%s", err.c_str());
+        g_application_command_line_set_exit_status(line, exit_status);
+        if (!g_application_command_line_get_is_remote(line)) shell.local_exit_status = exit_status;
+        g_clear_object(&line);
+        if (timeout != 0) {
+            g_source_remove(timeout);
+            timeout = 0;
+        }
+        finish_command(shell);
+    }
+
+    Shell& shell;
+    GApplicationCommandLine* line;
+    guint timeout = 0;
+};
+
 // Plain `tallyfern` shows the window; with words, the page runs them, with the window
 // left hidden when this run started the app, and the answer goes back to the caller.
 int on_command_line(GApplication* application, GApplicationCommandLine* line, gpointer data) {
@@ -318,16 +349,21 @@ int on_command_line(GApplication* application, GApplicationCommandLine* line, gp
     }
     const gchar* cwd = g_application_command_line_get_cwd(line);
     run.cwd = cwd != nullptr ? std::filesystem::path(cwd) : std::filesystem::current_path();
-    // The caller waits until the line object goes, so it is held until the page answers.
-    g_object_ref(line);
-    run.finish = [&shell, line](int exit_status, const std::string& out, const std::string& err) {
-        if (!out.empty()) g_application_command_line_print(line, "%s", out.c_str());
-        if (!err.empty()) g_application_command_line_printerr(line, "%s", err.c_str());
-        g_application_command_line_set_exit_status(line, exit_status);
-        if (!g_application_command_line_get_is_remote(line)) shell.local_exit_status = exit_status;
-        g_object_unref(line);
-        finish_command(shell);
+    // The caller waits until the line object goes, so it is held until the page answers, or
+    // until a page that cannot answer has had its time.
+    auto waiting = std::make_shared<Waiting>(shell, line);
+    run.finish = [waiting](int exit_status, const std::string& out, const std::string& err) {
+        waiting->finish(exit_status, out, err);
     };
+    waiting->timeout = g_timeout_add_seconds(
+        kCommandLineAnswerSeconds,
+        [](gpointer data) -> gboolean {
+            auto& waiting = *static_cast<Waiting*>(data);
+            waiting.timeout = 0;
+            waiting.finish(1, "", "tallyfern: the app did not answer in time\n");
+            return G_SOURCE_REMOVE;
+        },
+        waiting.get());
     if (shell.window == nullptr) {
         create_main_window(shell, false);
     } else {

@@ -24,13 +24,18 @@ function fromBase64(text: string): Uint8Array {
   return Uint8Array.from(atob(text), (char) => char.charCodeAt(0));
 }
 
-function whenReady(store: TodoStore): Promise<void> {
+/** Null once the store is ready; its message when the database could not be opened. */
+function whenOpened(store: TodoStore): Promise<string | null> {
   return new Promise((resolve) => {
-    if (store.getSnapshot().ready) return resolve();
+    const settled = () => {
+      const { ready, message } = store.getSnapshot();
+      if (!ready && message === null) return false;
+      resolve(ready ? null : message);
+      return true;
+    };
+    if (settled()) return;
     const stop = store.subscribe(() => {
-      if (!store.getSnapshot().ready) return;
-      stop();
-      resolve();
+      if (settled()) stop();
     });
   });
 }
@@ -44,17 +49,23 @@ async function loadPageMarkdown(args: readonly string[]): Promise<PageMarkdown> 
 
 async function run(
   store: TodoStore,
+  failure: string | null,
   invoke: HostInvoker,
   id: number,
   args: string[],
 ): Promise<CommandResult> {
+  // Without the database only help and the version can be answered.
+  const opened = () => {
+    if (failure !== null) throw new Error(failure);
+    return store;
+  };
   const context: CommandContext = {
     version: packageJson.version,
     now: () => new Date(),
-    state: () => store.getSnapshot().state,
-    quickAdd: (text) => store.actions.quickAdd(text),
-    backup: () => store.actions.backup(),
-    restore: (bytes) => store.actions.restore(bytes),
+    state: () => opened().getSnapshot().state,
+    quickAdd: async (text) => opened().actions.quickAdd(text),
+    backup: async () => opened().actions.backup(),
+    restore: async (bytes) => opened().actions.restore(bytes),
     message: () => store.getSnapshot().message,
     pageMarkdown: await loadPageMarkdown(args),
     readFile: async (path) => fromBase64(await invoke("command_line_read", { id, path })),
@@ -76,12 +87,14 @@ async function run(
 
 /** Takes waiting runs whenever the host says there are some, and once at the start. */
 export function listenForCommandLines(store: TodoStore, invoke: HostInvoker): () => void {
-  let queue = whenReady(store);
+  const failure = whenOpened(store);
+  let queue = Promise.resolve();
   const takeWaiting = () => {
     queue = queue.then(async () => {
+      const failed = await failure;
       const waiting = await invoke("command_line_take").catch(() => []);
       for (const { id, args } of waiting) {
-        const result = await run(store, invoke, id, args);
+        const result = await run(store, failed, invoke, id, args);
         await invoke("command_line_answer", { id, ...result }).catch(() => undefined);
       }
     });
