@@ -85,3 +85,24 @@ describe("sidebar rows", () => {
     }
   });
 });
+
+describe("date picker", () => {
+  it("keeps to its chip's right edge as the chip widens with the chosen day", async () => {
+    const { page } = app;
+    await page.getByRole("button", { name: "Inbox" }).first().click();
+    const chip = page.getByRole("button", { name: "Choose due date" }).first();
+    await chip.click();
+    const panel = page.getByRole("dialog", { name: "Choose due date" });
+    await panel.waitFor();
+    const rightEdges = async () => {
+      const [c, p] = await Promise.all([chip.boundingBox(), panel.boundingBox()]);
+      return [Math.round(c!.x + c!.width), Math.round(p!.x + p!.width)];
+    };
+    const [before] = await rightEdges();
+    // "Next week" changes only the chip's label, not the panel's size.
+    await panel.getByRole("button", { name: "Next week" }).click();
+    await expect.poll(async () => (await rightEdges())[0]).not.toBe(before);
+    await expect.poll(async () => new Set(await rightEdges()).size).toBe(1);
+    await page.keyboard.press("Escape");
+  });
+});

@@ -268,6 +268,7 @@ export function TaskEditor({ task, onClose, onPickerOpenChange }: TaskEditorProp
               type="time"
               className="te-input"
               value={startTime}
+              data-empty={startTime === "" || undefined}
               disabled={timeDisabled}
               onChange={(event) => {
                 const next = withStartTime(due, event.target.value, today);
@@ -283,6 +284,7 @@ export function TaskEditor({ task, onClose, onPickerOpenChange }: TaskEditorProp
               type="time"
               className="te-input"
               value={pendingEnd ?? due?.endTime ?? ""}
+              data-empty={(pendingEnd ?? due?.endTime ?? "") === "" || undefined}
               disabled={!due || due.time === null}
               onChange={(event) => {
                 const change = withEndTime(due, event.target.value);

@@ -114,9 +114,11 @@ export function DatePickerPanel({ value, onChange, today, button, onClose }: Dat
     window.addEventListener("resize", place);
     window.addEventListener("scroll", place, true);
     // Content that grows or shrinks (a time row added) places the panel again, so it
-    // stays inside the window with every control in reach.
+    // stays inside the window with every control in reach; so does a button that
+    // widens with the label of the chosen day.
     const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(place);
     if (panelRef.current) resized?.observe(panelRef.current);
+    resized?.observe(button);
     return () => {
       window.removeEventListener("resize", place);
       window.removeEventListener("scroll", place, true);
@@ -374,6 +376,7 @@ export function DatePickerPanel({ value, onChange, today, button, onClose }: Dat
               type="time"
               className="dp-time"
               value={pendingEnd ?? value?.endTime ?? ""}
+              data-empty={(pendingEnd ?? value?.endTime ?? "") === "" || undefined}
               onChange={(event) => onEndChange(event.target.value)}
               onBlur={() => setPendingEnd(null)}
             />
