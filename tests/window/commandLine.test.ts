@@ -4,7 +4,7 @@
 //
 // The app is one instance per session bus, so each run of this file has a
 // bus of its own: no app the developer has open can answer in its place.
-import { spawn, type ChildProcess } from "node:child_process";
+import { spawn, spawnSync, type ChildProcess } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -66,6 +66,13 @@ const stored = (): Promise<State> => withStore(async (store) => store.getSnapsho
 const taskTitled = (state: State, title: string) =>
   [...state.tasks.values()].find((task) => task.title === title);
 
+const pause = () => new Promise((resolve) => setTimeout(resolve, 100));
+
+/** Whether a window named Tallyfern is on screen. */
+function visibleWindow(): boolean {
+  return spawnSync("xdotool", ["search", "--onlyvisible", "--name", "Tallyfern"]).status === 0;
+}
+
 function startBus(): Promise<{ bus: ChildProcess; address: string }> {
   const child = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
     stdio: ["ignore", "pipe", "inherit"],
@@ -96,7 +103,16 @@ afterAll(() => {
 
 describe("the command line with no app running", () => {
   it("starts one hidden, adds through quick add, prints what it understood and quits", async () => {
-    const outcome = await tallyfern("add", "buy milk tomorrow 5pm #Home p1");
+    const run = tallyfern("add", "buy milk tomorrow 5pm #Home p1");
+    let finished = false;
+    void run.finally(() => (finished = true));
+    let shown = false;
+    while (!finished) {
+      shown ||= visibleWindow();
+      await pause();
+    }
+    expect(shown).toBe(false);
+    const outcome = await run;
     expect(outcome).toMatchObject({ status: 0, stderr: "" });
     expect(outcome.stdout).toBe("Added 'buy milk' to Home, due tomorrow 17:00, priority 1\n");
 
@@ -139,6 +155,8 @@ describe("the command line with the app running", () => {
   });
 
   it("is answered by the running instance, which stays open", async () => {
+    for (let tries = 0; tries < 100 && !visibleWindow(); tries++) await pause();
+    expect(visibleWindow()).toBe(true);
     const outcome = await tallyfern("add", "call mom", "friday", "p2");
     expect(outcome.status).toBe(0);
     expect(outcome.stdout).toMatch(/^Added 'call mom' to Inbox, due \w+, priority 2\n$/);
