@@ -2,7 +2,7 @@
 // logs of 20,000, 200,000 and 1,000,000 changes of the benchmark fixture (each
 // the start of the next), rounds interleaved, medians; the figure is the ratio
 // at 1,000,000 against 20,000. Each log is passed through JSON, as a real read.
-// Run: npx tsx bench/domain/rebuild.ts
+// Run: node --max-old-space-size=4096 --import tsx bench/domain/rebuild.ts
 import { Materializer } from "../../ui/domain/materializer";
 import { buildFixture } from "./fixture";
 

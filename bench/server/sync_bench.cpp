@@ -265,15 +265,22 @@ bool ingest_and_pull(RunningServer& server) {
         direct_pull.push_back(reference->pull);
     }
     std::filesystem::remove_all(dir);
+    // Each round's own ratio too: the load of a shared machine moves between rounds.
+    auto ratios = [](const std::vector<double>& served, const std::vector<double>& direct) {
+        std::vector<double> each;
+        for (std::size_t i = 0; i < served.size(); ++i) each.push_back(served[i] / direct[i]);
+        return median(each);
+    };
     std::printf(
-        "ingest: %d changes in batches of %d, median of %d rounds: server %.3f s, "
-        "SQLite directly %.3f s, ratio %.2f\n",
+        "ingest: %d changes in batches of %d, medians of %d rounds: server %.3f s, "
+        "SQLite directly %.3f s, ratio %.2f (median of the rounds' ratios %.2f)\n",
         kIngestChanges, kBatch, kRounds, median(ingest), median(direct_ingest),
-        median(ingest) / median(direct_ingest));
+        median(ingest) / median(direct_ingest), ratios(ingest, direct_ingest));
     std::printf(
         "pull:   %d changes by a fresh device: server %.3f s, paged select %.3f s, "
-        "ratio %.2f\n",
-        kIngestChanges, median(pull), median(direct_pull), median(pull) / median(direct_pull));
+        "ratio %.2f (median of the rounds' ratios %.2f)\n",
+        kIngestChanges, median(pull), median(direct_pull), median(pull) / median(direct_pull),
+        ratios(pull, direct_pull));
     return true;
 }
 

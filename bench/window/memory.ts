@@ -4,17 +4,14 @@
 // from /proc once the state is loaded and the page has settled. Figures only.
 // Run: scripts/bench-window.sh memory
 
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { execFileSync } from "node:child_process";
-import { startBridge } from "../../tests/support/bridgeHost";
-import { appPath, startApp, type AppSession } from "../../tests/window/appDriver";
-import { openLocalDatabase } from "../../ui/core/localDatabase";
+import { join } from "node:path";
+import { appPath } from "../../tests/window/appDriver";
 import { buildFixture } from "../domain/fixture";
+import { floorPath, launch, median, pidOf, seededDataHome } from "./launch";
 
 const ROUNDS = 3;
-const floorPath = resolve(process.env.TALLYFERN_FLOOR ?? "build/bench/floor");
 
 const mib = (kib: number) => kib / 1024;
 
@@ -42,42 +39,16 @@ function children(pid: number): { pid: number; name: string }[] {
   return found;
 }
 
-async function seededDataHome(): Promise<string> {
-  const dataHome = mkdtempSync(join(tmpdir(), "tallyfern-memory-"));
-  const folder = join(dataHome, "dev.tallyfern.desktop");
-  mkdirSync(folder, { mode: 0o700 });
-  const bridge = startBridge(join(folder, "tallyfern.db"));
-  try {
-    const log = await openLocalDatabase(bridge.invoke);
-    const changes = buildFixture().log;
-    for (let start = 0; start < changes.length; start += 10_000) {
-      await log.append(changes.slice(start, start + 10_000));
-    }
-  } finally {
-    await bridge.close();
-  }
-  return dataHome;
-}
-
 async function measure(binary: string, dataHome: string) {
-  const app = process.env.TALLYFERN_APP;
-  process.env.TALLYFERN_APP = binary;
-  let session: AppSession;
+  const session = await launch(binary, dataHome);
   try {
-    session = await startApp({ dataHome });
-  } finally {
-    if (app === undefined) delete process.env.TALLYFERN_APP;
-    else process.env.TALLYFERN_APP = app;
-  }
-  try {
-    await session.browser.$(".brand").waitForExist({ timeout: 20000 });
     if (binary !== floorPath) {
       await session.browser
         .$('main[aria-busy="false"]')
         .waitForExist({ timeout: 120000, interval: 100 });
     }
     await new Promise((settle) => setTimeout(settle, 3000));
-    const pid = Number(execFileSync("pgrep", ["-n", "-f", `${binary} --automation`]).toString());
+    const pid = pidOf(binary);
     const figures: Record<string, number> = {};
     const add = (name: string, kib: { rss: number; pss: number }) => {
       figures[`${name} rss`] = (figures[`${name} rss`] ?? 0) + mib(kib.rss);
@@ -101,8 +72,7 @@ async function measure(binary: string, dataHome: string) {
   }
 }
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1]!;
-const dataHome = await seededDataHome();
+const dataHome = await seededDataHome(buildFixture().log);
 const emptyHome = mkdtempSync(join(tmpdir(), "tallyfern-memory-floor-"));
 const rounds: { app: Record<string, number>; floor: Record<string, number> }[] = [];
 try {

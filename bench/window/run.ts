@@ -11,39 +11,23 @@
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { startBridge } from "../../tests/support/bridgeHost";
+import { appPath, type AppSession } from "../../tests/window/appDriver";
 import { openLocalDatabase } from "../../ui/core/localDatabase";
-import { appPath, startApp, type AppSession } from "../../tests/window/appDriver";
 import { benchChanges } from "./changes";
+import { coldStart, floorPath, launch, median } from "./launch";
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 10);
 const APPEND = 10_000;
 const STORED = 100_000;
-const floorPath = resolve(process.env.TALLYFERN_FLOOR ?? "build/bench/floor");
 const pageScript = readFileSync("build/bench-window/page.js", "utf8");
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1]!;
 const figures = new Map<string, number[]>();
 const record = (name: string, value: number) => {
   if (!figures.has(name)) figures.set(name, []);
   figures.get(name)!.push(value);
 };
-
-// The driver launches whatever TALLYFERN_APP names; the floor takes the app's place.
-async function launch(binary: string, dataHome?: string): Promise<AppSession> {
-  const app = process.env.TALLYFERN_APP;
-  process.env.TALLYFERN_APP = binary;
-  try {
-    const session = await startApp(dataHome === undefined ? {} : { dataHome });
-    await session.browser.setTimeout({ script: 600000 });
-    await session.browser.$(".brand").waitForExist({ timeout: 20000 });
-    return session;
-  } finally {
-    if (app === undefined) delete process.env.TALLYFERN_APP;
-    else process.env.TALLYFERN_APP = app;
-  }
-}
 
 // The page's content security policy forbids eval, so the bundle travels as
 // the body of the WebDriver script itself.
@@ -82,46 +66,6 @@ function inFloor<T>(session: AppSession, body: string, ...args: unknown[]): Prom
     `(async function () { ${body} })(...Array.prototype.slice.call(arguments, 0, -1))` +
     `.then(done, (e) => done({ error: String(e) }));`;
   return session.browser.executeAsync(script, ...args) as Promise<T>;
-}
-
-// Wall-clock start of a process: its start in clock ticks since boot, against
-// /proc/uptime read beside the wall clock (both 10 ms resolution).
-function processStartMs(pid: number): number {
-  const ticksPerSecond = 100;
-  const now = Date.now();
-  const uptimeMs = Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]) * 1000;
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-  const startTicks = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[19]);
-  return now - (uptimeMs - (startTicks / ticksPerSecond) * 1000);
-}
-
-// From the process's start (launched by the driver, whose own start is not
-// counted) to the page's first contentful paint and, for the app, to the mark
-// it sets once the state is loaded.
-async function coldStart(binary: string) {
-  const dataHome = mkdtempSync(join(tmpdir(), "tallyfern-cold-"));
-  const session = await launch(binary, dataHome);
-  try {
-    const pid = Number(execFileSync("pgrep", ["-n", "-f", `${binary} --automation`]).toString());
-    const start = processStartMs(pid);
-    const marks = (await session.browser.executeAsync((done: (m: number[]) => void) => {
-      const at = (name: string) => {
-        const entry = performance.getEntriesByName(name)[0];
-        return entry ? performance.timeOrigin + entry.startTime : NaN;
-      };
-      const poll = () => {
-        const loaded = at("tallyfern:state-loaded");
-        if (!document.querySelector("main") || !Number.isNaN(loaded)) {
-          done([at("first-contentful-paint"), loaded]);
-        } else setTimeout(poll, 10);
-      };
-      poll();
-    })) as number[];
-    return { paint: marks[0]! - start, loaded: marks[1]! - start };
-  } finally {
-    await session.close();
-    rmSync(dataHome, { recursive: true, force: true });
-  }
 }
 
 async function coldStarts() {

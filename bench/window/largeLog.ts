@@ -1,0 +1,43 @@
+// Start-up with a long history: cold starts of the app over a log of 1,000,000
+// changes (the domain benchmark's fixture with a long tail of edits: 20,000
+// tasks, 1,000 pages), interleaved with cold starts over an empty log and of
+// the floor window; first paint and state loaded from the exec, medians.
+// Run: scripts/bench-window.sh largeLog
+
+import { rmSync } from "node:fs";
+import { appPath } from "../../tests/window/appDriver";
+import { buildFixture } from "../domain/fixture";
+import { coldStart, floorPath, median, seededDataHome } from "./launch";
+
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
+const CHANGES = Number(process.env.BENCH_CHANGES ?? 1_000_000);
+
+const home = await seededDataHome(buildFixture(CHANGES).log);
+const figures = {
+  large: [] as number[],
+  largePaint: [] as number[],
+  empty: [] as number[],
+  floor: [] as number[],
+};
+try {
+  await coldStart(appPath(), home); // the first open writes the device's id
+  for (let round = 0; round < ROUNDS; round++) {
+    const large = await coldStart(appPath(), home);
+    figures.large.push(large.loaded);
+    figures.largePaint.push(large.paint);
+    figures.empty.push((await coldStart(appPath())).loaded);
+    figures.floor.push((await coldStart(floorPath)).paint);
+  }
+} finally {
+  rmSync(home, { recursive: true, force: true });
+}
+const floor = median(figures.floor);
+const line = (name: string, values: number[]) =>
+  console.log(
+    `${name.padEnd(44)} ${median(values).toFixed(0).padStart(6)} ms  ${(median(values) / floor).toFixed(2)}× the floor's first paint`,
+  );
+console.log(`${CHANGES.toLocaleString("en")} changes, ${ROUNDS} rounds, medians:`);
+line("app over the large log: first paint", figures.largePaint);
+line("app over the large log: state loaded", figures.large);
+line("app over an empty log: state loaded", figures.empty);
+line("floor window: first paint", figures.floor);

@@ -1,0 +1,91 @@
+// Launching the app or the floor window through WebKitWebDriver, and timing
+// a cold start from the process's exec, for the window benchmarks.
+
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { startBridge } from "../../tests/support/bridgeHost";
+import { startApp, type AppSession } from "../../tests/window/appDriver";
+import type { Change } from "../../ui/core/change";
+import { openLocalDatabase } from "../../ui/core/localDatabase";
+
+export const floorPath = resolve(process.env.TALLYFERN_FLOOR ?? "build/bench/floor");
+
+export const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1]!;
+
+// The driver launches whatever TALLYFERN_APP names; the floor takes the app's place.
+export async function launch(binary: string, dataHome?: string): Promise<AppSession> {
+  const app = process.env.TALLYFERN_APP;
+  process.env.TALLYFERN_APP = binary;
+  try {
+    const session = await startApp(dataHome === undefined ? {} : { dataHome });
+    await session.browser.setTimeout({ script: 600000 });
+    await session.browser.$(".brand").waitForExist({ timeout: 20000 });
+    return session;
+  } finally {
+    if (app === undefined) delete process.env.TALLYFERN_APP;
+    else process.env.TALLYFERN_APP = app;
+  }
+}
+
+// A data home whose database holds these changes, written through the bridge.
+export async function seededDataHome(changes: readonly Change[]): Promise<string> {
+  const dataHome = mkdtempSync(join(tmpdir(), "tallyfern-memory-"));
+  const folder = join(dataHome, "dev.tallyfern.desktop");
+  mkdirSync(folder, { mode: 0o700 });
+  const bridge = startBridge(join(folder, "tallyfern.db"));
+  try {
+    const log = await openLocalDatabase(bridge.invoke);
+    for (let start = 0; start < changes.length; start += 10_000) {
+      await log.append(changes.slice(start, start + 10_000));
+    }
+  } finally {
+    await bridge.close();
+  }
+  return dataHome;
+}
+
+// The newest process of that binary the driver launched.
+export function pidOf(binary: string): number {
+  return Number(execFileSync("pgrep", ["-n", "-f", `${binary} --automation`]).toString());
+}
+
+// Wall-clock start of a process: its start in clock ticks since boot, against
+// /proc/uptime read beside the wall clock (both 10 ms resolution).
+function processStartMs(pid: number): number {
+  const ticksPerSecond = 100;
+  const now = Date.now();
+  const uptimeMs = Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]) * 1000;
+  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  const startTicks = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[19]);
+  return now - (uptimeMs - (startTicks / ticksPerSecond) * 1000);
+}
+
+// From the process's start (launched by the driver, whose own start is not
+// counted) to the page's first contentful paint and, for the app, to the mark
+// it sets once the state is loaded.
+export async function coldStart(binary: string, keptHome?: string) {
+  const dataHome = keptHome ?? mkdtempSync(join(tmpdir(), "tallyfern-cold-"));
+  const session = await launch(binary, dataHome);
+  try {
+    const start = processStartMs(pidOf(binary));
+    const marks = (await session.browser.executeAsync((done: (m: number[]) => void) => {
+      const at = (name: string) => {
+        const entry = performance.getEntriesByName(name)[0];
+        return entry ? performance.timeOrigin + entry.startTime : NaN;
+      };
+      const poll = () => {
+        const loaded = at("tallyfern:state-loaded");
+        if (!document.querySelector("main") || !Number.isNaN(loaded)) {
+          done([at("first-contentful-paint"), loaded]);
+        } else setTimeout(poll, 10);
+      };
+      poll();
+    })) as number[];
+    return { paint: marks[0]! - start, loaded: marks[1]! - start };
+  } finally {
+    await session.close();
+    if (keptHome === undefined) rmSync(dataHome, { recursive: true, force: true });
+  }
+}
