@@ -106,3 +106,19 @@ describe("date picker", () => {
     await page.keyboard.press("Escape");
   });
 });
+
+describe("quick add", () => {
+  it("keeps half-typed text in the view it was typed in", async () => {
+    const { page } = app;
+    const input = page.getByRole("textbox", { name: "Task name" });
+    await page.getByRole("button", { name: "Inbox" }).first().click();
+    await input.fill("half a thought");
+    await page.locator(".project-main", { hasText: "Work" }).first().click();
+    await page.locator("h1", { hasText: "Work" }).waitFor();
+    expect(await input.inputValue()).toBe("");
+    await page.getByRole("button", { name: "Inbox" }).first().click();
+    await page.locator("h1", { hasText: "Inbox" }).waitFor();
+    expect(await input.inputValue()).toBe("half a thought");
+    await input.fill("");
+  });
+});

@@ -19,7 +19,6 @@ import { ViewProviders } from "../notes/ViewProviders";
 import { SearchPalette, type SearchResult } from "../search/SearchPalette";
 import { SearchIndex } from "../search/searchIndex";
 import { SettingsDialog } from "../settings/SettingsDialog";
-import { EMPTY_ENTRY, type QuickAddEntry } from "../tasks/quickAddEntry";
 import type { RowHandlers } from "../tasks/rowHandlers";
 import { MainView } from "./MainView";
 import { Sidebar } from "./Sidebar";
@@ -31,6 +30,7 @@ import { useFrameKeys, type FrameKeyState } from "./useFrameKeys";
 import { useLinkOpener, type LinkTarget } from "./useLinkOpener";
 import { useQuickAddFocus } from "./useQuickAddFocus";
 import { useSidebarWidth } from "./useSidebarWidth";
+import { useViewEntries } from "./useViewEntries";
 import { FIRST_ROW, useTaskSelection, type ChosenRow } from "./useTaskSelection";
 import { useViewHistory } from "./useViewHistory";
 import { viewContent, viewCounts } from "./viewContent";
@@ -44,7 +44,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const { effective, version, canGoBack, canGoForward, goTo, step } = useViewHistory(state, () =>
     setChosenRow(FIRST_ROW),
   );
-  const [entry, setEntry] = useState<QuickAddEntry>(EMPTY_ENTRY);
+  const { entry, setEntry } = useViewEntries(effective);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [finder, setFinder] = useState<"search" | "shortcuts" | null>(null);
   const [searchIndex] = useState(() => new SearchIndex());
