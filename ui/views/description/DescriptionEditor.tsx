@@ -26,7 +26,7 @@ import {
   loadMarkdown,
   type DescriptionEditorInstance,
 } from "./descriptionSchema";
-import { useDocumentTheme } from "./useDocumentTheme";
+import { useDocumentTheme } from "../theme/useDocumentTheme";
 
 function OpenLinkIcon() {
   return (

@@ -29,7 +29,7 @@ import { LanguageMenuHost } from "./LanguageMenu";
 import { closeLanguageMenu } from "./languageMenuState";
 import { pageSchema } from "./pageSchema";
 import type { PageSession } from "./pageSession";
-import { useEditorTheme } from "./useEditorTheme";
+import { useDocumentTheme } from "../theme/useDocumentTheme";
 
 type PartialBlock = typeof pageSchema.PartialBlock;
 
@@ -47,7 +47,7 @@ export default memo(PageEditor);
 function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
   // Read when a page address is pasted, not subscribed to.
   const store = useTodoStoreInstance("PageEditor");
-  const theme = useEditorTheme();
+  const theme = useDocumentTheme();
   const mode = useSyncExternalStore(session.subscribe, () => session.mode);
   const applying = useRef(false);
   const area = useRef<HTMLDivElement>(null);
