@@ -1,5 +1,4 @@
 // Moving a page under another page of the same home, or to its top level.
-import { useId, useState, type FormEvent } from "react";
 import type { State } from "../../domain/entities";
 import {
   effectivePageParent,
@@ -9,8 +8,7 @@ import {
   pageSubtreeHeight,
   projectPageTree,
 } from "../../domain/pageHierarchy";
-import { DialogActions, ModalDialog } from "../controls/ModalDialog";
-import { indentedLabel } from "../controls/treeIndent";
+import { TreeChoiceDialog } from "../controls/TreeChoiceDialog";
 import { rawPageTitle } from "./pageWords";
 
 export interface MovePageDialogProps {
@@ -32,48 +30,24 @@ export function moveCandidates(state: State, pageId: string) {
 
 export function MovePageDialog({ state, pageId, onMove, onClose }: MovePageDialogProps) {
   const page = state.pages.get(pageId);
-  const candidates = moveCandidates(state, pageId);
-  const id = useId();
   const current = page ? effectivePageParent(state, page) : null;
-  const [parentId, setParentId] = useState(() =>
-    candidates.some((row) => row.page.id === current && !row.disabled) ? current : null,
-  );
-
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    onClose();
-    if (parentId !== current) onMove(parentId);
-  };
-
   return (
-    <ModalDialog
+    <TreeChoiceDialog
       title="Move page"
-      onCancel={onClose}
-      focusables="select, button"
-      initialFocus="select"
-    >
-      <form onSubmit={submit}>
-        <div className="dialog-field">
-          <label htmlFor={id}>Put &quot;{rawPageTitle(page)}&quot; under</label>
-          <select
-            id={id}
-            className="dialog-input"
-            value={parentId ?? ""}
-            onChange={(event) => setParentId(event.target.value || null)}
-          >
-            <option value="">Top level of the project</option>
-            {candidates.map((row) => (
-              <option key={row.page.id} value={row.page.id} disabled={row.disabled}>
-                {indentedLabel(
-                  `${row.page.icon ? `${row.page.icon} ` : ""}${rawPageTitle(row.page)}`,
-                  row.depth,
-                )}
-              </option>
-            ))}
-          </select>
-        </div>
-        <DialogActions onCancel={onClose} submitLabel="Move" />
-      </form>
-    </ModalDialog>
+      question={`Put "${rawPageTitle(page)}" under`}
+      noneLabel="Top level of the project"
+      choices={moveCandidates(state, pageId).map((row) => ({
+        id: row.page.id,
+        label: `${row.page.icon ? `${row.page.icon} ` : ""}${rawPageTitle(row.page)}`,
+        depth: row.depth,
+        disabled: row.disabled,
+      }))}
+      current={current}
+      submitLabel="Move"
+      onChoose={(parentId) => {
+        if (parentId !== current) onMove(parentId);
+      }}
+      onClose={onClose}
+    />
   );
 }
