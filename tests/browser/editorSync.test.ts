@@ -2,12 +2,9 @@
 // user changed and keeps what came from the other device. Real sync server, a
 // second device. Needs the keyring: scripts/with-keyring.sh.
 import { afterEach, expect, it } from "vitest";
-import { openChangeLog } from "../../ui/core/changeLog";
-import { DatabaseClient } from "../../ui/core/dbClient";
-import { Materializer } from "../../ui/domain/materializer";
-import { saveServerUrl, saveToken } from "../../ui/sync/connection";
 import { openApp, type AppPage } from "../support/browser";
-import { deviceShelf, settle, state } from "../support/syncDevices";
+import { changeLog, storedState } from "../support/storedState";
+import { connectApp, deviceShelf, settle, state } from "../support/syncDevices";
 import { startSyncServer, type SyncServer } from "../support/syncServer";
 
 let app: AppPage | undefined;
@@ -37,10 +34,7 @@ it("saving after a sync keeps the other device's title, due value and descriptio
     },
   });
   const { page, host } = app;
-  await saveToken(host.bridge.invoke, server.newToken());
-  const log = await openChangeLog(new DatabaseClient(host.bridge.invoke));
-  await saveServerUrl(log, server.url);
-  await page.getByRole("button", { name: "Sync now" }).click();
+  await connectApp(app, server);
   const other = await shelf.device(server);
   await expect
     .poll(async () => {
@@ -64,6 +58,7 @@ it("saving after a sync keeps the other device's title, due value and descriptio
   await page.evaluate(() => window.dispatchEvent(new Event("focus")));
   await page.locator("li.task .task-title", { hasText: "Plan the long trip" }).waitFor();
 
+  const log = await changeLog(host.bridge.invoke);
   const before = (await log.all()).length;
   await dialog.getByRole("combobox", { name: "Priority" }).selectOption("1");
   await dialog.getByRole("button", { name: "Save" }).click();
@@ -72,9 +67,7 @@ it("saving after a sync keeps the other device's title, due value and descriptio
   await expect.poll(async () => (await log.all()).length).toBeGreaterThan(before);
   const written = (await log.all()).slice(before);
   expect(written.map((change) => [change.field, change.value])).toEqual([["priority", 1]]);
-  const materializer = new Materializer();
-  materializer.add(await log.all());
-  expect(materializer.state().tasks.get("t1")).toMatchObject({
+  expect((await storedState(host.bridge.invoke)).tasks.get("t1")).toMatchObject({
     title: "Plan the long trip",
     description: "their notes",
     due: THEIR_DUE,

@@ -1,12 +1,9 @@
 // A sync that brings a newer version's document into an open page, with the
 // real sync server and a second device. Needs the keyring: scripts/with-keyring.sh.
 import { afterEach, expect, it } from "vitest";
-import { openChangeLog } from "../../ui/core/changeLog";
-import { DatabaseClient } from "../../ui/core/dbClient";
-import { Materializer } from "../../ui/domain/materializer";
-import { saveServerUrl, saveToken } from "../../ui/sync/connection";
 import { openApp, type AppPage } from "../support/browser";
-import { deviceShelf, settle, state } from "../support/syncDevices";
+import { changeLog, storedState } from "../support/storedState";
+import { connectApp, deviceShelf, settle, state } from "../support/syncDevices";
 import { startSyncServer, type SyncServer } from "../support/syncServer";
 
 let app: AppPage | undefined;
@@ -37,10 +34,7 @@ const NEWER = JSON.stringify({
 });
 
 async function storedPages() {
-  const log = await openChangeLog(new DatabaseClient(app!.host.bridge.invoke));
-  const materializer = new Materializer();
-  materializer.add(await log.all());
-  return [...materializer.state().pages.values()];
+  return [...(await storedState(app!.host.bridge.invoke)).pages.values()];
 }
 
 /** The app and a second device, both with page "Trip" open to edits; the app shows it. */
@@ -59,10 +53,8 @@ async function twoDevices() {
       ],
     },
   });
-  const { page, host } = app;
-  await saveToken(host.bridge.invoke, server.newToken());
-  await saveServerUrl(await openChangeLog(new DatabaseClient(host.bridge.invoke)), server.url);
-  await page.getByRole("button", { name: "Sync now" }).click();
+  const { page } = app;
+  await connectApp(app, server);
   const other = await shelf.device(server);
   await expect
     .poll(async () => {
@@ -125,7 +117,7 @@ it("a synced document replaces an editor with nothing unsaved, and is not writte
     .waitFor();
   await page.waitForTimeout(1800);
   await page.getByRole("button", { name: "Inbox" }).click();
-  const log = await openChangeLog(new DatabaseClient(app!.host.bridge.invoke));
+  const log = await changeLog(app!.host.bridge.invoke);
   const contentWrites = (await log.all()).filter(
     (change) => change.field === "content" && change.id === "p1",
   );

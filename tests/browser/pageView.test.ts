@@ -3,13 +3,11 @@
 // their language menu and colours, and the icon picker.
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
-import { openChangeLog } from "../../ui/core/changeLog";
-import { DatabaseClient } from "../../ui/core/dbClient";
-import { Materializer } from "../../ui/domain/materializer";
 import type { Page as StoredPage } from "../../ui/domain/entities";
 import AxeBuilder from "@axe-core/playwright";
 import { SCHEME_IDS } from "../../ui/views/theme/schemes";
 import { openApp, waitForReady, type AppPage } from "../support/browser";
+import { storedState } from "../support/storedState";
 
 let app: AppPage | undefined;
 afterEach(async () => {
@@ -21,17 +19,11 @@ const AT = "2025-01-01T00:00:00.000Z";
 const TRIP = { id: "p1", title: "Trip", projectId: null, createdAt: AT, order: 1 };
 
 async function stored(id = "p1"): Promise<StoredPage> {
-  const log = await openChangeLog(new DatabaseClient(app!.host.bridge.invoke));
-  const materializer = new Materializer();
-  materializer.add(await log.all());
-  return materializer.state().pages.get(id)!;
+  return (await storedState(app!.host.bridge.invoke)).pages.get(id)!;
 }
 
 async function storedPages(): Promise<StoredPage[]> {
-  const log = await openChangeLog(new DatabaseClient(app!.host.bridge.invoke));
-  const materializer = new Materializer();
-  materializer.add(await log.all());
-  return [...materializer.state().pages.values()];
+  return [...(await storedState(app!.host.bridge.invoke)).pages.values()];
 }
 
 async function openPage(page: Page, title: string) {

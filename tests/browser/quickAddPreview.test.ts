@@ -4,9 +4,8 @@
 import { mkdirSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
-import { openChangeLog } from "../../ui/core/changeLog";
-import { DatabaseClient } from "../../ui/core/dbClient";
 import { openApp, type AppPage } from "../support/browser";
+import { changeLog } from "../support/storedState";
 
 let app: AppPage | undefined;
 afterEach(async () => {
@@ -62,7 +61,7 @@ describe("the live preview", () => {
     await page.waitForFunction(
       () => (document.querySelector(".qa-input") as HTMLInputElement | null)?.value === "",
     );
-    const log = await openChangeLog(new DatabaseClient(host.bridge.invoke));
+    const log = await changeLog(host.bridge.invoke);
     const stored = new Map(
       (await log.all()).filter((c) => c.entity === "task").map((c) => [c.field, c.value]),
     );

@@ -4,12 +4,10 @@
 import { mkdirSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
-import { openChangeLog } from "../../ui/core/changeLog";
-import { DatabaseClient } from "../../ui/core/dbClient";
 import type { DueValue } from "../../ui/dates/types";
-import { Materializer } from "../../ui/domain/materializer";
 import type { Seed } from "../../ui/domain/testing/states";
 import { openApp, type AppPage } from "../support/browser";
+import { storedState } from "../support/storedState";
 
 const TODAY = "2025-06-10";
 /** The page's clock stands at 07:00, so the current time keeps clear of the blocks. */
@@ -35,17 +33,11 @@ function openToday(tasks: NonNullable<Seed["tasks"]>, options: { height?: number
 
 /** The task as stored, read back through the host's own commands. */
 async function storedDue(id: string): Promise<DueValue | null | undefined> {
-  const log = await openChangeLog(new DatabaseClient(app!.host.bridge.invoke));
-  const materializer = new Materializer();
-  materializer.add(await log.all());
-  return materializer.state().tasks.get(id)?.due;
+  return (await storedState(app!.host.bridge.invoke)).tasks.get(id)?.due;
 }
 
 async function storedTitles(): Promise<string[]> {
-  const log = await openChangeLog(new DatabaseClient(app!.host.bridge.invoke));
-  const materializer = new Materializer();
-  materializer.add(await log.all());
-  return [...materializer.state().tasks.values()].map((task) => task.title);
+  return [...(await storedState(app!.host.bridge.invoke)).tasks.values()].map((task) => task.title);
 }
 
 /** Scrolls the timeline so that 08:00 sits near its top; returns the y of a minute. */
@@ -435,10 +427,7 @@ describe("the add popover", () => {
     await popover.getByRole("button", { name: "Add task" }).click();
     await popover.waitFor({ state: "detached" });
 
-    const log = await openChangeLog(new DatabaseClient(app.host.bridge.invoke));
-    const materializer = new Materializer();
-    materializer.add(await log.all());
-    const task = [...materializer.state().tasks.values()][0];
+    const [task] = (await storedState(app.host.bridge.invoke)).tasks.values();
     expect([task.title, task.projectId, task.priority, task.due]).toEqual([
       "call the plumber",
       "home",

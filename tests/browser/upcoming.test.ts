@@ -3,13 +3,11 @@
 import { mkdirSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
-import { openChangeLog } from "../../ui/core/changeLog";
-import { DatabaseClient } from "../../ui/core/dbClient";
 import type { DueValue } from "../../ui/dates/types";
 import type { Task } from "../../ui/domain/entities";
-import { Materializer } from "../../ui/domain/materializer";
 import type { Seed } from "../../ui/domain/testing/states";
 import { openApp, type AppPage } from "../support/browser";
+import { storedState } from "../support/storedState";
 
 /** A Sunday: the first week of the range ends today. */
 const SUNDAY = new Date(2025, 0, 12, 9, 0);
@@ -39,10 +37,7 @@ async function openUpcoming(now: Date, tasks: NonNullable<Seed["tasks"]> = [], s
 }
 
 async function storedTasks(): Promise<Task[]> {
-  const log = await openChangeLog(new DatabaseClient(app!.host.bridge.invoke));
-  const materializer = new Materializer();
-  materializer.add(await log.all());
-  return [...materializer.state().tasks.values()];
+  return [...(await storedState(app!.host.bridge.invoke)).tasks.values()];
 }
 
 const days = (page: Page) =>

@@ -1,8 +1,7 @@
 // Debian's chromium driven by playwright-core against a test host.
 import { chromium, type Browser, type Page } from "playwright-core";
-import { openChangeLog } from "../../ui/core/changeLog";
-import { DatabaseClient } from "../../ui/core/dbClient";
-import { seedChanges, type Seed } from "../../ui/domain/testing/states";
+import type { Seed } from "../../ui/domain/testing/states";
+import { storeSeed } from "./storedState";
 import { startTestHost, type TestHost } from "./testHost";
 
 export const CHROMIUM_ARGS = [
@@ -42,10 +41,7 @@ export async function openApp(
   } = {},
 ): Promise<AppPage> {
   const host = await startTestHost();
-  if (options.seed) {
-    const log = await openChangeLog(new DatabaseClient(host.bridge.invoke));
-    await log.append(seedChanges(options.seed));
-  }
+  if (options.seed) await storeSeed(host.bridge.invoke, options.seed);
   const browser = await launchChromium();
   try {
     // A context of its own: accessibility checks need the page's context.

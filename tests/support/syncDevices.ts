@@ -9,7 +9,9 @@ import type { State } from "../../ui/domain/entities";
 import { saveServerUrl, saveToken } from "../../ui/sync/connection";
 import { hostSyncRunner } from "../../ui/sync/hostSyncRunner";
 import { startBridge, type BridgeHost } from "./bridgeHost";
+import type { AppPage } from "./browser";
 import { withMemoryTokens } from "./memoryTokens";
+import { changeLog } from "./storedState";
 import type { SyncServer } from "./syncServer";
 
 export interface Device {
@@ -75,6 +77,13 @@ export const titles = (d: Device) =>
     .map((t) => t.title)
     .sort();
 export const stamps = async (d: Device) => new Set((await d.log.all()).map((c) => c.hlc));
+
+/** Connects an app in the browser to the server, as its settings do, and syncs it once. */
+export async function connectApp({ page, host }: AppPage, server: SyncServer): Promise<void> {
+  await saveToken(host.bridge.invoke, server.newToken());
+  await saveServerUrl(await changeLog(host.bridge.invoke), server.url);
+  await page.getByRole("button", { name: "Sync now" }).click();
+}
 
 /** Syncs until nothing is left to exchange (a push can bring more to pull). */
 export async function settle(devices: Device[]) {

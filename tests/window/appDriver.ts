@@ -84,3 +84,17 @@ export async function startApp(
     throw error;
   }
 }
+
+/** startApp, returning once the page has drawn the app on its opened database. */
+export async function startReadyApp(
+  options: Parameters<typeof startApp>[0] = {},
+): Promise<AppSession> {
+  const session = await startApp(options);
+  try {
+    await session.browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
+    return session;
+  } catch (error) {
+    await session.close();
+    throw error;
+  }
+}

@@ -1,17 +1,13 @@
 // One task per submit in the real window, even when two submits come in one turn of
 // the event loop: in the quick-add card and in a section's add field.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startBridge } from "../support/bridgeHost";
-import { openChangeLog } from "../../ui/core/changeLog";
-import { DatabaseClient } from "../../ui/core/dbClient";
-import { Materializer } from "../../ui/domain/materializer";
-import { startApp, type AppSession } from "./appDriver";
+import { storedState, withDatabase } from "../support/storedState";
+import { startReadyApp, type AppSession } from "./appDriver";
 
 let session: AppSession;
 
 beforeAll(async () => {
-  session = await startApp();
-  await session.browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
+  session = await startReadyApp();
 });
 
 afterAll(async () => {
@@ -20,15 +16,8 @@ afterAll(async () => {
 
 /** Titles of the stored tasks, read back through the host's own command table. */
 async function storedTitles(): Promise<string[]> {
-  const bridge = startBridge(session.dbPath);
-  try {
-    const log = await openChangeLog(new DatabaseClient(bridge.invoke));
-    const materializer = new Materializer();
-    materializer.add(await log.all());
-    return [...materializer.state().tasks.values()].map((t) => t.title).sort();
-  } finally {
-    await bridge.close();
-  }
+  const { tasks } = await withDatabase(session.dbPath, storedState);
+  return [...tasks.values()].map((t) => t.title).sort();
 }
 
 const rows = () => session.browser.$$("li.task .task-title").map((title) => title.getText());

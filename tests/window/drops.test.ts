@@ -3,44 +3,19 @@
 // window of another program, as a user drags from a file manager or a browser.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createServer, type Server } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { startBridge } from "../support/bridgeHost";
 import { appPath } from "./appDriver";
+import { attackPage, startAttackServer, tableNames, type AttackServer } from "./hostilePages";
 
 let dir: string;
 let dbPath: string;
 let app: ChildProcess;
-let server: Server;
-let origin: string;
+let web: AttackServer;
 let dragSource: string;
-const served: string[] = [];
 
-/** A page that, if it ever loaded in the window, would try the host's commands. */
-function attackPage(table: string): string {
-  const message = JSON.stringify({ cmd: "db_exec", args: { sql: `CREATE TABLE ${table}(x)` } });
-  return `<!doctype html><script>
-    window.webkit.messageHandlers.tallyfern.postMessage(${JSON.stringify(message)})
-      .then((r) => fetch("/answered?" + encodeURIComponent(r)),
-            (e) => fetch("/refused?" + encodeURIComponent(String(e))));
-  </script>`;
-}
-
-async function tables(): Promise<string[]> {
-  const bridge = startBridge(dbPath);
-  try {
-    const rows = (await bridge.invoke("db_all", {
-      sql: "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
-      params: [],
-    })) as { name: string }[];
-    return rows.map((row) => row.name);
-  } finally {
-    await bridge.close();
-  }
-}
-
+const tables = () => tableNames(dbPath);
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 /** Drags `uri` from a window at the bottom left onto the middle of the app's task list. */
@@ -75,14 +50,7 @@ beforeAll(async () => {
   const gtk = execFileSync("pkg-config", ["--cflags", "--libs", "gtk+-3.0"], { encoding: "utf8" });
   execFileSync("sh", ["-c", `gcc -o '${dragSource}' tests/window/drag_source.c ${gtk}`]);
 
-  server = createServer((request, response) => {
-    served.push(request.url ?? "");
-    response.setHeader("Content-Type", "text/html");
-    response.end(attackPage("from_web"));
-  });
-  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
-  const address = server.address();
-  origin = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}`;
+  web = await startAttackServer();
 
   const data = join(dir, "data");
   dbPath = join(data, "dev.tallyfern.desktop", "tallyfern.db");
@@ -102,14 +70,14 @@ beforeAll(async () => {
 
 afterAll(async () => {
   app?.kill();
-  await new Promise((done) => server?.close(done));
+  await web?.close();
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
 it("never navigates on a dropped link or file", { timeout: 60_000 }, async () => {
-  await drop(`${origin}/dropped-link`);
+  await drop(`${web.origin}/dropped-link`);
   await drop(`file://${join(dir, "dropped.html")}`);
-  expect(served).toEqual([]);
+  expect(web.served).toEqual([]);
   const names = await tables();
   expect(names).not.toContain("from_web");
   expect(names).not.toContain("from_file");

@@ -4,12 +4,8 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { openChangeLog } from "../../ui/core/changeLog";
-import { DatabaseClient } from "../../ui/core/dbClient";
-import { Materializer } from "../../ui/domain/materializer";
-import { seedChanges } from "../../ui/domain/testing/states";
-import { startBridge } from "../support/bridgeHost";
-import { startApp, type AppSession } from "./appDriver";
+import { storedState, storeSeed, withDatabase } from "../support/storedState";
+import { startReadyApp, type AppSession } from "./appDriver";
 
 let session: AppSession;
 const dataHome = mkdtempSync(join(tmpdir(), "tallyfern-window-"));
@@ -17,15 +13,10 @@ const dbPath = join(dataHome, "dev.tallyfern.desktop", "tallyfern.db");
 
 beforeAll(async () => {
   mkdirSync(join(dataHome, "dev.tallyfern.desktop"), { recursive: true });
-  const bridge = startBridge(dbPath);
-  try {
-    const log = await openChangeLog(new DatabaseClient(bridge.invoke));
-    await log.append(seedChanges({ tasks: [{ id: "t1", title: "read the report" }] }));
-  } finally {
-    await bridge.close();
-  }
-  session = await startApp({ dataHome });
-  await session.browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
+  await withDatabase(dbPath, (invoke) =>
+    storeSeed(invoke, { tasks: [{ id: "t1", title: "read the report" }] }),
+  );
+  session = await startReadyApp({ dataHome });
 });
 
 afterAll(async () => {
@@ -34,15 +25,8 @@ afterAll(async () => {
 });
 
 async function storedDescriptions(dbPath: string): Promise<string[]> {
-  const bridge = startBridge(dbPath);
-  try {
-    const log = await openChangeLog(new DatabaseClient(bridge.invoke));
-    const materializer = new Materializer();
-    materializer.add(await log.all());
-    return [...materializer.state().tasks.values()].map((task) => task.description);
-  } finally {
-    await bridge.close();
-  }
+  const { tasks } = await withDatabase(dbPath, storedState);
+  return [...tasks.values()].map((task) => task.description);
 }
 
 /** WebDriver may drop keys sent in one fast burst: one at a time. */

@@ -11,49 +11,24 @@ import {
   rmSync,
   writeFileSync,
 } from "node:fs";
-import { createServer, type Server } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startBridge } from "../support/bridgeHost";
-import { startApp, type AppSession } from "./appDriver";
+import { startReadyApp, type AppSession } from "./appDriver";
+import { startAttackServer, tableNames, type AttackServer } from "./hostilePages";
 
 const ENTRY = "app://main/index.html";
 
 let session: AppSession;
-let server: Server;
-let origin: string;
+let web: AttackServer;
 let dir: string;
-const served: string[] = [];
-
-/** A page that, if it ever loaded in the window, would try the host's commands. */
-function attackPage(table: string): string {
-  const message = JSON.stringify({ cmd: "db_exec", args: { sql: `CREATE TABLE ${table}(x)` } });
-  return `<!doctype html><script>
-    window.webkit.messageHandlers.tallyfern.postMessage(${JSON.stringify(message)})
-      .then((r) => fetch("/answered?" + encodeURIComponent(r)),
-            (e) => fetch("/refused?" + encodeURIComponent(String(e))));
-  </script>`;
-}
 
 function openedLinks(): string[] {
   const file = join(dir, "opened.txt");
   return existsSync(file) ? readFileSync(file, "utf8").trim().split("\n") : [];
 }
 
-async function tables(): Promise<string[]> {
-  const bridge = startBridge(session.dbPath);
-  try {
-    const rows = (await bridge.invoke("db_all", {
-      sql: "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
-      params: [],
-    })) as { name: string }[];
-    return rows.map((row) => row.name);
-  } finally {
-    await bridge.close();
-  }
-}
-
+const tables = () => tableNames(session.dbPath);
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 /** The window still shows the app, which still works. */
@@ -88,25 +63,17 @@ beforeAll(async () => {
         .join(""),
   );
 
-  server = createServer((request, response) => {
-    served.push(request.url ?? "");
-    response.setHeader("Content-Type", "text/html");
-    response.end(attackPage("from_web"));
-  });
-  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
-  const address = server.address();
-  origin = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}`;
+  web = await startAttackServer();
 
-  session = await startApp({
+  session = await startReadyApp({
     dataHome,
     env: { XDG_CONFIG_HOME: config, XDG_CACHE_HOME: join(dir, "cache") },
   });
-  await session.browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
 });
 
 afterAll(async () => {
   await session?.close();
-  await new Promise((done) => server?.close(done));
+  await web?.close();
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
@@ -179,7 +146,7 @@ describe("the window's navigation", () => {
       ],
     ];
     for (const [name, attempt] of attempts) {
-      const target = `${origin}/${name.replaceAll(" ", "-")}`;
+      const target = `${web.origin}/${name.replaceAll(" ", "-")}`;
       await browser.execute(attempt, target);
       await pause(700);
       expect(await browser.getUrl(), name).toBe(ENTRY);
@@ -190,7 +157,7 @@ describe("the window's navigation", () => {
       expect(await browser.getUrl(), target).toBe(ENTRY);
     }
     await expectStillTheApp();
-    expect(served).toEqual([]);
+    expect(web.served).toEqual([]);
     expect(openedLinks()).toEqual([]);
     expect(await tables()).not.toContain("from_web");
   });
@@ -198,8 +165,8 @@ describe("the window's navigation", () => {
   it("hands web and mail links the user follows to the desktop's handler", async () => {
     const { browser } = session;
     const links = [
-      { href: `${origin}/followed`, target: "" },
-      { href: `${origin}/followed-in-new-window`, target: "_blank" },
+      { href: `${web.origin}/followed`, target: "" },
+      { href: `${web.origin}/followed-in-new-window`, target: "_blank" },
       { href: "mailto:someone@example.com", target: "" },
     ];
     for (const { href, target } of links) {
@@ -225,6 +192,6 @@ describe("the window's navigation", () => {
     }
     expect(openedLinks()).toEqual(links.map((link) => link.href));
     await expectStillTheApp();
-    expect(served).toEqual([]);
+    expect(web.served).toEqual([]);
   });
 });

@@ -5,12 +5,8 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { afterAll, expect, it } from "vitest";
-import { openChangeLog } from "../../ui/core/changeLog";
-import { DatabaseClient } from "../../ui/core/dbClient";
-import { Materializer } from "../../ui/domain/materializer";
-import { seedChanges } from "../../ui/domain/testing/states";
-import { startBridge } from "../support/bridgeHost";
-import { startApp, type AppSession } from "./appDriver";
+import { storedState, storeSeed, withDatabase } from "../support/storedState";
+import { startReadyApp, type AppSession } from "./appDriver";
 
 const CLOSE_WINDOW = "build/tools/close_window";
 const dataHome = mkdtempSync(join(tmpdir(), "tallyfern-pages-close-"));
@@ -24,25 +20,12 @@ afterAll(async () => {
   rmSync(dataHome, { recursive: true, force: true });
 });
 
-async function withLog<T>(read: (log: Awaited<ReturnType<typeof openChangeLog>>) => Promise<T>) {
-  const bridge = startBridge(dbPath);
-  try {
-    return await read(await openChangeLog(new DatabaseClient(bridge.invoke)));
-  } finally {
-    await bridge.close();
-  }
-}
-
 async function storedText(): Promise<string> {
-  const changes = await withLog((log) => log.all());
-  const materializer = new Materializer();
-  materializer.add(changes);
-  return materializer.state().pages.get("p1")?.content ?? "";
+  return (await withDatabase(dbPath, storedState)).pages.get("p1")?.content ?? "";
 }
 
 async function openTrip(app: AppSession) {
   const { browser } = app;
-  await browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
   await browser.$(".sidebar li.page-row .page-main").click();
   const editor = browser.$('.page-view .bn-editor[contenteditable="true"]');
   await editor.waitForExist({ timeout: 20000 });
@@ -51,19 +34,15 @@ async function openTrip(app: AppSession) {
 
 it("writes what was typed into a page when the window is closed at once", async () => {
   mkdirSync(dirname(dbPath), { recursive: true });
-  await withLog((log) =>
-    log.append(
-      seedChanges({
-        pages: [
-          { id: "p1", title: "Trip", projectId: null, createdAt: "2025-01-01T00:00:00.000Z" },
-        ],
-      }),
-    ),
+  await withDatabase(dbPath, (invoke) =>
+    storeSeed(invoke, {
+      pages: [{ id: "p1", title: "Trip", projectId: null, createdAt: "2025-01-01T00:00:00.000Z" }],
+    }),
   );
   mkdirSync(dirname(CLOSE_WINDOW), { recursive: true });
   execFileSync("gcc", ["-O1", "-o", CLOSE_WINDOW, "tests/window/close_window.c", "-lX11"]);
 
-  session = await startApp({ dataHome });
+  session = await startReadyApp({ dataHome });
   const editor = await openTrip(session);
   await editor.click();
   // One key at a time: fast WebDriver sequences can drop repeated keys.
@@ -77,7 +56,7 @@ it("writes what was typed into a page when the window is closed at once", async 
   await expect.poll(storedText, { timeout: 10000, interval: 200 }).toContain("Packed bags");
   await session.close();
 
-  session = await startApp({ dataHome });
+  session = await startReadyApp({ dataHome });
   const reopened = await openTrip(session);
   await session.browser.waitUntil(async () => (await reopened.getText()).includes("Packed bags"));
 });

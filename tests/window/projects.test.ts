@@ -1,13 +1,12 @@
 // Projects in the real app window: one added through its dialog, a task filed
 // into it by its tag, and the count beside it in the sidebar.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startApp, type AppSession } from "./appDriver";
+import { startReadyApp, type AppSession } from "./appDriver";
 
 let session: AppSession;
 
 beforeAll(async () => {
-  session = await startApp();
-  await session.browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
+  session = await startReadyApp();
 });
 
 afterAll(async () => {

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { startApp, type AppSession } from "./appDriver";
+import { startReadyApp, type AppSession } from "./appDriver";
 
 let session: AppSession;
 let dunst: ChildProcess | undefined;
@@ -50,8 +50,7 @@ beforeAll(async () => {
   }
   monitor = spawn("dbus-monitor", ["--session", "interface='org.freedesktop.Notifications'"]);
   monitor.stdout?.on("data", (chunk: Buffer) => (busLog += chunk.toString()));
-  session = await startApp();
-  await session.browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
+  session = await startReadyApp();
 });
 
 afterAll(async () => {

@@ -2,7 +2,7 @@
 // settings form only: a task typed on one shows up on the other.
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { startSyncServer, type SyncServer } from "../support/syncServer";
-import { startApp, type AppSession } from "./appDriver";
+import { startReadyApp, type AppSession } from "./appDriver";
 
 let server: SyncServer;
 const apps: AppSession[] = [];
@@ -10,9 +10,7 @@ const apps: AppSession[] = [];
 beforeAll(async () => {
   server = await startSyncServer();
   for (let i = 0; i < 2; i++) {
-    const app = await startApp();
-    await app.browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
-    apps.push(app);
+    apps.push(await startReadyApp());
   }
 });
 

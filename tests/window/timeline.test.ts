@@ -5,18 +5,14 @@
 import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { openChangeLog } from "../../ui/core/changeLog";
-import { DatabaseClient } from "../../ui/core/dbClient";
 import type { Task } from "../../ui/domain/entities";
-import { Materializer } from "../../ui/domain/materializer";
-import { startBridge } from "../support/bridgeHost";
-import { startApp, type AppSession } from "./appDriver";
+import { storedState, withDatabase } from "../support/storedState";
+import { startReadyApp, type AppSession } from "./appDriver";
 
 let session: AppSession;
 
 beforeAll(async () => {
-  session = await startApp();
-  await session.browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
+  session = await startReadyApp();
 });
 
 afterAll(async () => {
@@ -24,15 +20,7 @@ afterAll(async () => {
 });
 
 async function storedTasks(): Promise<Task[]> {
-  const bridge = startBridge(session.dbPath);
-  try {
-    const log = await openChangeLog(new DatabaseClient(bridge.invoke));
-    const materializer = new Materializer();
-    materializer.add(await log.all());
-    return [...materializer.state().tasks.values()];
-  } finally {
-    await bridge.close();
-  }
+  return [...(await withDatabase(session.dbPath, storedState)).tasks.values()];
 }
 
 function dayKey(offset: number): string {

@@ -2,36 +2,18 @@
 // completed from the keyboard, and the changes found in tallyfern.db.
 import { mkdirSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startBridge } from "../support/bridgeHost";
-import { openChangeLog } from "../../ui/core/changeLog";
-import { DatabaseClient } from "../../ui/core/dbClient";
-import { Materializer } from "../../ui/domain/materializer";
-import type { State } from "../../ui/domain/entities";
-import { startApp, type AppSession } from "./appDriver";
+import { storedState, withDatabase } from "../support/storedState";
+import { startReadyApp, type AppSession } from "./appDriver";
 
 let session: AppSession;
 
 beforeAll(async () => {
-  session = await startApp();
-  await session.browser.$('main[aria-busy="false"]').waitForExist({ timeout: 20000 });
+  session = await startReadyApp();
 });
 
 afterAll(async () => {
   await session?.close();
 });
-
-/** What the app stored, read back through the host's own command table. */
-async function storedState(dbPath: string): Promise<State> {
-  const bridge = startBridge(dbPath);
-  try {
-    const log = await openChangeLog(new DatabaseClient(bridge.invoke));
-    const materializer = new Materializer();
-    materializer.add(await log.all());
-    return materializer.state();
-  } finally {
-    await bridge.close();
-  }
-}
 
 async function selectedTitle(): Promise<string> {
   return session.browser.$("li.task.selected .task-title").getText();
@@ -49,7 +31,7 @@ describe("the app window", () => {
       async () => (await browser.execute(() => document.activeElement?.className)) === "qa-input",
     );
 
-    for (const line of ["call mom friday 5pm p1", "buy milk tomorrow", "water the plants"]) {
+    for (const line of ["call mom in 3 days 5pm p1", "buy milk tomorrow", "water the plants"]) {
       await input.setValue(line);
       await browser.keys("Enter");
       await browser.waitUntil(async () => (await input.getValue()) === "");
@@ -77,7 +59,7 @@ describe("the app window", () => {
   });
 
   it("has written the tasks and the completion to tallyfern.db", async () => {
-    const state = await storedState(session.dbPath);
+    const state = await withDatabase(session.dbPath, storedState);
     const tasks = [...state.tasks.values()];
     expect(tasks.map((task) => task.title).sort()).toEqual([
       "buy milk",
