@@ -3,6 +3,7 @@
 import { mkdirSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
+import { SIDEBAR_KEYS } from "../../ui/views/frame/SidebarToggle";
 import { FRAME_KEY_ACTIONS } from "../../ui/views/keys/frameKeys";
 import { openApp, type AppPage } from "../support/browser";
 
@@ -96,6 +97,13 @@ const CHECKS: Record<string, (page: Page) => Promise<void>> = {
     await page.keyboard.press("u");
     await expect.poll(() => title(page)).toBe("Upcoming");
   },
+  "toggle-sidebar": async (page) => {
+    const shown = () => page.locator(".sidebar").isVisible();
+    await page.keyboard.press("Control+\\");
+    await expect.poll(shown).toBe(false);
+    await page.keyboard.press("Control+\\");
+    await expect.poll(shown).toBe(true);
+  },
   "go-inbox": async (page) => {
     await page.keyboard.press("g");
     await page.keyboard.press("i");
@@ -130,13 +138,13 @@ describe("the keyboard sheet", () => {
           row.querySelector("dd")?.textContent,
         ]),
       );
-    expect(listed).toEqual(
-      FRAME_KEY_ACTIONS.map((action) => [action.id, action.keys, action.label]),
-    );
+    // The frame's table, then the keys the frame's bar adds.
+    const table = [...FRAME_KEY_ACTIONS, ...SIDEBAR_KEYS];
+    expect(listed).toEqual(table.map((action) => [action.id, action.keys, action.label]));
     expect(Object.keys(CHECKS).sort()).toEqual(listed.map(([id]) => id).sort());
     await page.keyboard.press("Escape");
 
-    for (const action of FRAME_KEY_ACTIONS) {
+    for (const action of table) {
       await CHECKS[action.id](page);
       await goInbox(page);
     }

@@ -122,3 +122,22 @@ describe("quick add", () => {
     await input.fill("");
   });
 });
+
+describe("sidebar toggle", () => {
+  it("hides and shows the sidebar by its button and Ctrl+\\, remembered across a reload", async () => {
+    const { page } = app;
+    const sidebarShown = () => page.locator(".sidebar").isVisible();
+    await page.getByRole("button", { name: "Hide sidebar" }).click();
+    expect(await sidebarShown()).toBe(false);
+    expect(await page.locator(".sidebar-handle").isVisible()).toBe(false);
+    await page.reload();
+    await page.locator('main.main[aria-busy="false"]').waitFor();
+    expect(await sidebarShown()).toBe(false);
+    await page.keyboard.press("Control+\\");
+    await page.getByRole("button", { name: "Hide sidebar" }).waitFor();
+    expect(await sidebarShown()).toBe(true);
+    expect(await page.evaluate(() => localStorage.getItem("tallyfern.sidebar-hidden"))).toBe(
+      "shown",
+    );
+  });
+});

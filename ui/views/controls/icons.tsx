@@ -216,3 +216,10 @@ export const NotesIcon = (p: IconProps) => (
     <path d="M5 6h14M5 10h14M5 14h9M5 18h6" />
   </Icon>
 );
+
+export const SidebarIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <rect x="3.5" y="4.5" width="17" height="15" rx="2" />
+    <path d="M9.5 4.5v15" />
+  </Icon>
+);

@@ -2,6 +2,7 @@
 
 export const STORAGE_KEYS = {
   sidebarWidth: "tallyfern.sidebar-width",
+  sidebarHidden: "tallyfern.sidebar-hidden",
   theme: "tallyfern.theme",
   scheme: "tallyfern.scheme",
   textSize: "tallyfern.text-size",

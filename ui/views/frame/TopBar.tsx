@@ -6,6 +6,7 @@ import { ArrowLeftIcon, ArrowRightIcon } from "../controls/icons";
 import { DRAG_REGION, NO_DRAG } from "./dragRegion";
 import type { View } from "./navigation";
 import { displayedPageTitle } from "./pageTitle";
+import { SidebarToggle } from "./SidebarToggle";
 
 export interface TopBarProps {
   effective: View;
@@ -69,6 +70,7 @@ export function TopBar({ effective, state, canGoBack, canGoForward, onStep, onGo
   const path = crumbsOf(effective, state);
   return (
     <div className="top-bar" {...DRAG_REGION}>
+      <SidebarToggle />
       <button
         type="button"
         className="icon-button nav-arrow"
