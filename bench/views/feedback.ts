@@ -50,7 +50,10 @@ async function typeInto(page: Page, selector: string, text: string): Promise<num
 async function pressUntil(page: Page, key: string, condition: string): Promise<number> {
   await page.evaluate(`(() => {
     window.__pressed = new Promise((done) => {
-      window.addEventListener("keydown", (event) => {
+      // The key itself, not the modifier pressed before it.
+      const onKey = (event) => {
+        if (["Control", "Meta", "Shift", "Alt"].includes(event.key)) return;
+        window.removeEventListener("keydown", onKey, true);
         const start = event.timeStamp;
         const observer = new MutationObserver(() => {
           if (!(${condition})) return;
@@ -58,7 +61,8 @@ async function pressUntil(page: Page, key: string, condition: string): Promise<n
           requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
         });
         observer.observe(document.body, { childList: true, subtree: true, characterData: true });
-      }, { once: true, capture: true });
+      };
+      window.addEventListener("keydown", onKey, true);
     });
   })()`);
   await page.keyboard.press(key);
@@ -81,6 +85,7 @@ const undo: number[] = [];
 const complete: number[] = [];
 const searchKeys: number[] = [];
 const searchOpen: number[] = [];
+const searchReopen: number[] = [];
 for (let run = 0; run < RUNS; run++) {
   const app = await openApp({ seed: seed() });
   const { page } = app;
@@ -115,6 +120,11 @@ for (let run = 0; run < RUNS; run++) {
     // The palette draws its results in the render of the keystroke itself.
     searchKeys.push(...(await typeInto(page, ".search-input", "kitchen number 12")));
     await page.keyboard.press("Escape");
+    await page.locator(".search-input").waitFor({ state: "detached" });
+    searchReopen.push(
+      await pressUntil(page, "Control+k", "document.querySelector('.search-input') !== null"),
+    );
+    await page.keyboard.press("Escape");
   } finally {
     await app.close();
   }
@@ -127,5 +137,6 @@ console.log("  preview / plain, medians:                ", ratio(preview, plain)
 console.log("  Ctrl+Z to the row back, and a frame:     ", summary(undo));
 console.log("  x to the row gone, and a frame:          ", summary(complete));
 console.log("  undo / complete, medians:                ", ratio(undo, complete));
-console.log("  Ctrl+K to the palette (index built):     ", summary(searchOpen));
+console.log("  Ctrl+K, first open (index built after):  ", summary(searchOpen));
+console.log("  Ctrl+K, opened again:                    ", summary(searchReopen));
 console.log("  palette keystroke to the next frame:     ", summary(searchKeys));

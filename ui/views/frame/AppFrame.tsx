@@ -11,15 +11,13 @@ import { leave } from "../controls/pageSaves";
 import { STORAGE_KEYS } from "../controls/storageKeys";
 import { usePreferenceSet } from "../controls/usePreferenceSet";
 import { TaskEditor } from "../editor/TaskEditor";
-import { FRAME_KEY_ACTIONS } from "../keys/frameKeys";
 import { KeyActionContext, KeyActionRegistry } from "../keys/keyActions";
-import { ShortcutSheet, sheetActions } from "../keys/ShortcutSheet";
 import { LinkOpenerContext } from "../links/linkOpenerContext";
 import { ViewProviders } from "../notes/ViewProviders";
-import { SearchPalette, type SearchResult } from "../search/SearchPalette";
-import { SearchIndex } from "../search/searchIndex";
+import type { SearchResult } from "../search/SearchPalette";
 import { SettingsDialog } from "../settings/SettingsDialog";
 import type { RowHandlers } from "../tasks/rowHandlers";
+import { Finders, type FindersHandle } from "./Finders";
 import { MainView } from "./MainView";
 import { Sidebar } from "./Sidebar";
 import { SidebarHandle } from "./SidebarHandle";
@@ -46,8 +44,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
   );
   const { entry, setEntry } = useViewEntries(effective);
   const [settingsOpen, setSettingsOpen] = useState(false);
-  const [finder, setFinder] = useState<"search" | "shortcuts" | null>(null);
-  const [searchIndex] = useState(() => new SearchIndex());
+  const finders = useRef<FindersHandle>(null);
   const [collapsedSections, toggleSection] = usePreferenceSet(STORAGE_KEYS.collapsedSections);
   const [confirm, setConfirm] = useConfirm();
   const [overlays] = useState(() => new OverlayRegistry());
@@ -99,8 +96,8 @@ export function AppFrame({ platform }: { platform: Platform }) {
     },
     notify,
     undo: () => void undo(),
-    openSearch: () => setFinder("search"),
-    openShortcuts: () => setFinder("shortcuts"),
+    openSearch: () => finders.current?.open("search"),
+    openShortcuts: () => finders.current?.open("shortcuts"),
     go: (kind) => goTo({ kind }),
   };
   const latest = useRef(thisRender);
@@ -164,20 +161,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
               {editing && (
                 <TaskEditor key={editing.id} task={editing} onClose={() => setEditingId(null)} />
               )}
-              {finder === "search" && (
-                <SearchPalette
-                  index={searchIndex}
-                  state={state}
-                  onChoose={openResult}
-                  onClose={() => setFinder(null)}
-                />
-              )}
-              {finder === "shortcuts" && (
-                <ShortcutSheet
-                  actions={sheetActions(FRAME_KEY_ACTIONS, keyActions.actions())}
-                  onClose={() => setFinder(null)}
-                />
-              )}
+              <Finders ref={finders} keyActions={keyActions} onChoose={openResult} />
               {settingsOpen && (
                 <SettingsDialog platform={platform} onClose={() => setSettingsOpen(false)} />
               )}

@@ -1,7 +1,7 @@
 // Ctrl+K / Cmd+K: one field that finds tasks, projects and pages as you type,
 // and the fixed places by name. Arrow keys move, Enter opens, Escape closes.
 import "./search.css";
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import type { State } from "../../domain/entities";
 import { ModalFrame } from "../controls/ModalDialog";
 import type { SearchHit, SearchIndex } from "./searchIndex";
@@ -46,10 +46,22 @@ export function SearchPalette({ index, state, onChoose, onClose }: SearchPalette
   const [query, setQuery] = useState("");
   const [active, setActive] = useState(0);
   const results = useMemo(() => {
+    if (query.trim() === "") return [];
     // Catches up with what changed in the state; for a keystroke alone there is nothing to do.
     index.update(state);
     return [...placesFor(query), ...index.search(query, LIMIT)].slice(0, LIMIT);
   }, [index, query, state]);
+  // The first opening builds the index once the palette has been drawn, not before.
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => index.update(state), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [index, state]);
   const at = Math.min(active, results.length - 1);
 
   const choose = (result: SearchResult | undefined) => {
