@@ -90,8 +90,11 @@ describe("search", () => {
     const field = await search(page, "plumbing no");
     await expect.poll(() => results(page)).toEqual(["Plumbing notes"]);
     await field.press("Enter");
-    await expect.poll(() => page.url()).toBeDefined();
-    await expect.poll(() => page.getByRole("combobox", { name: "Search" }).count()).toBe(0);
+    await page
+      .locator(".page-view .page-title")
+      .and(page.locator('[value="Plumbing notes"]'))
+      .waitFor();
+    expect(await page.getByRole("combobox", { name: "Search" }).count()).toBe(0);
     const settings = await search(page, "sett");
     await settings.press("Enter");
     await page.getByRole("dialog", { name: "Settings" }).waitFor();
