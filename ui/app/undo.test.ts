@@ -176,6 +176,17 @@ describe("undo", () => {
     expect(await stored()).toHaveLength(rows);
   });
 
+  it("offers nothing for an edit that changed nothing, nor for a record deleted since", async () => {
+    await actions().edit("t1", { title: "Water plants" });
+    expect(view().message).toBeNull();
+    await actions().complete("t1");
+    // Another device deletes the task before the undo.
+    const later = formatHlc(NOW.getTime() + 60_000, 0, "other");
+    await log.append([{ entity: "task", id: "t1", field: "deleted", value: true, hlc: later }]);
+    await expect(actions().undo()).resolves.toBe(false);
+    expect(view().message).toBe("Deleted since; nothing to undo");
+  });
+
   it("brings a deleted task back as a copy, the deletion staying for good", async () => {
     await actions().remove("t1");
     expect(view().message).toBe("Task deleted");

@@ -42,6 +42,8 @@ export function undoStep(
   const now = recordOf(after, kind, id);
   if (old === undefined || now === undefined || old === now) return null;
   const step = { label: "", kind, id, before: old, after: now };
+  // An edit that wrote the values already there has nothing to undo.
+  if (changedFields(step).length === 0) return null;
   return { ...step, label: label ?? describe(step) };
 }
 
@@ -93,6 +95,9 @@ export function writeUndo(step: UndoStep, state: State, batch: ChangeBatch, newI
   if (isDeletion(step)) {
     restoreCopy(step, state, batch, newId());
     return;
+  }
+  if (KEPT_FOR_GOOD.has(step.kind) && current.deleted === true) {
+    throw new Error("Deleted since; nothing to undo");
   }
   let written = false;
   for (const field of changedFields(step)) {
