@@ -12,6 +12,7 @@ import {
 import { dueBucket, dueLabel } from "../../dates";
 import type { DateKey } from "../../dates/types";
 import type { Task } from "../../domain/entities";
+import { followScroll } from "../controls/followScroll";
 import { CheckIcon, ChevronIcon, HashIcon } from "../controls/icons";
 import { DescriptionPreview } from "../description/DescriptionPreview";
 import { ChipMenu, type ChipMenuItem } from "../pickers/ChipMenu";
@@ -78,13 +79,7 @@ export const PlanPanel = memo(function PlanPanel(props: PlanPanelProps) {
           ? was
           : { top: scroller.scrollTop, height: scroller.clientHeight },
       );
-    update();
-    scroller.addEventListener("scroll", update, { passive: true });
-    window.addEventListener("resize", update);
-    return () => {
-      scroller.removeEventListener("scroll", update);
-      window.removeEventListener("resize", update);
-    };
+    return followScroll(scroller, update);
   }, []);
 
   // A row reached by the keyboard may lie outside the drawn part: bring it in.

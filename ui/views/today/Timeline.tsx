@@ -12,6 +12,7 @@ import {
 import { minutesToTime } from "../../dates";
 import type { Task } from "../../domain/entities";
 import type { TimeBlock } from "../../domain/timeBlocks";
+import { followScroll } from "../controls/followScroll";
 import type { MarkColours } from "../projects/projectMark";
 import { AllDayStrip } from "./AllDayStrip";
 import { sameSpan, type DragKind } from "./dragSpans";
@@ -101,13 +102,7 @@ export function Timeline({
       const next = shownMinutes(scroller.scrollTop - gridOffset, scroller.clientHeight);
       setShown((was) => (sameSpan(was, next) ? was : next));
     };
-    update();
-    scroller.addEventListener("scroll", update, { passive: true });
-    window.addEventListener("resize", update);
-    return () => {
-      scroller.removeEventListener("scroll", update);
-      window.removeEventListener("resize", update);
-    };
+    return followScroll(scroller, update);
   }, [gridRef]);
 
   // A block chosen from the keyboard or the plan comes into view; the first

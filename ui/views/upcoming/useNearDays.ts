@@ -2,6 +2,7 @@
 // drawn, so a long Upcoming renders in time. Measured before painting.
 import { useLayoutEffect, useState, type RefObject } from "react";
 import type { DateKey } from "../../dates/types";
+import { followScroll } from "../controls/followScroll";
 import type { DaySection } from "./upcomingDays";
 
 /** Days within this distance of the visible part are drawn. */
@@ -33,13 +34,7 @@ export function useNearDays(
       }
       setNear((was) => (sameSet(was, next) ? was : next));
     };
-    update();
-    scroller.addEventListener("scroll", update, { passive: true });
-    window.addEventListener("resize", update);
-    return () => {
-      scroller.removeEventListener("scroll", update);
-      window.removeEventListener("resize", update);
-    };
+    return followScroll(scroller, update);
   }, [listRef, sections]);
 
   return near;
