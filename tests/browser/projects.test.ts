@@ -68,6 +68,8 @@ const family = {
     { id: "c", name: "Gamma", order: 3 },
   ],
 };
+/** The family as the sidebar draws it: name@depth, top to bottom. */
+const FAMILY_TREE = ["Alpha@1", "Alpha One@2", "Alpha Two@2", "Beta@1", "Gamma@1"];
 
 describe("project dialogs", () => {
   it("adds a project and a sub-project, files a #tag task into it, and edits name and colour", async () => {
@@ -315,13 +317,7 @@ describe("drag and drop", () => {
       false,
     );
     expect(await ghost.count()).toBe(0);
-    expect(await tree(page)).toEqual([
-      "Alpha@1",
-      "Alpha One@2",
-      "Alpha Two@2",
-      "Beta@1",
-      "Gamma@1",
-    ]);
+    expect(await tree(page)).toEqual(FAMILY_TREE);
   });
 
   it("cancels on Escape, and a 3 px movement is a click that opens the project", async () => {
@@ -333,13 +329,7 @@ describe("drag and drop", () => {
       false,
     );
     await page.mouse.up();
-    expect(await tree(page)).toEqual([
-      "Alpha@1",
-      "Alpha One@2",
-      "Alpha Two@2",
-      "Beta@1",
-      "Gamma@1",
-    ]);
+    expect(await tree(page)).toEqual(FAMILY_TREE);
     expect(await title(page)).toBe("Today");
 
     const label = (await treeRow(page, "Beta").locator(".nav-label").boundingBox())!;
@@ -348,12 +338,6 @@ describe("drag and drop", () => {
     await page.mouse.move(label.x + 8, label.y + 5, { steps: 3 });
     await page.mouse.up();
     await page.locator("h1.view-title", { hasText: "Beta" }).waitFor();
-    expect(await tree(page)).toEqual([
-      "Alpha@1",
-      "Alpha One@2",
-      "Alpha Two@2",
-      "Beta@1",
-      "Gamma@1",
-    ]);
+    expect(await tree(page)).toEqual(FAMILY_TREE);
   });
 });

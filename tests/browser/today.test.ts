@@ -27,8 +27,12 @@ const due = (date: string, time: string | null, endTime?: string): DueValue => (
   ...(endTime ? { endTime } : {}),
 });
 
-function openToday(tasks: NonNullable<Seed["tasks"]>, options: { height?: number } = {}) {
-  return openApp({ now: NOW, width: 1200, height: options.height ?? 800, seed: { tasks } });
+function openToday(
+  tasks: NonNullable<Seed["tasks"]>,
+  options: { height?: number; projects?: Seed["projects"] } = {},
+) {
+  const seed = { tasks, projects: options.projects };
+  return openApp({ now: NOW, width: 1200, height: options.height ?? 800, seed });
 }
 
 /** The task as stored, read back through the host's own commands. */
@@ -342,24 +346,21 @@ describe("layout and keys", () => {
 
 describe("the plan", () => {
   it("collapses groups into storage and narrows to a project and its sub-projects", async () => {
-    app = await openApp({
-      now: NOW,
-      width: 1200,
-      height: 800,
-      seed: {
+    app = await openToday(
+      [
+        { id: "old", title: "old", due: due("2025-06-01", null), projectId: "home" },
+        { id: "all", title: "all", due: due(TODAY, null), projectId: "hiring" },
+        { id: "loose", title: "loose", due: due(TODAY, null) },
+        { id: "timed", title: "timed", due: due(TODAY, "09:00", "09:45"), projectId: "work" },
+      ],
+      {
         projects: [
           { id: "work", name: "Work" },
           { id: "hiring", name: "Hiring", parentId: "work" },
           { id: "home", name: "Home" },
         ],
-        tasks: [
-          { id: "old", title: "old", due: due("2025-06-01", null), projectId: "home" },
-          { id: "all", title: "all", due: due(TODAY, null), projectId: "hiring" },
-          { id: "loose", title: "loose", due: due(TODAY, null) },
-          { id: "timed", title: "timed", due: due(TODAY, "09:00", "09:45"), projectId: "work" },
-        ],
       },
-    });
+    );
     const { page } = app;
     const plan = page.getByRole("complementary", { name: "Plan" });
     const rows = () =>
@@ -399,16 +400,11 @@ describe("the plan", () => {
 
 describe("the add popover", () => {
   it("files the task in the chosen project with the chosen priority, whatever the text tags", async () => {
-    app = await openApp({
-      now: NOW,
-      width: 1200,
-      height: 800,
-      seed: {
-        projects: [
-          { id: "work", name: "Work" },
-          { id: "home", name: "Home" },
-        ],
-      },
+    app = await openToday([], {
+      projects: [
+        { id: "work", name: "Work" },
+        { id: "home", name: "Home" },
+      ],
     });
     const { page } = app;
     await page.keyboard.press("q");

@@ -3,8 +3,7 @@ import { openChangeLog, type ChangeLog } from "../../ui/core/changeLog";
 import { DatabaseClient } from "../../ui/core/dbClient";
 import type { HostInvoker } from "../../ui/core/hostInvoker";
 import type { State } from "../../ui/domain/entities";
-import { Materializer } from "../../ui/domain/materializer";
-import { seedChanges, type Seed } from "../../ui/domain/testing/states";
+import { seedChanges, stateOf, type Seed } from "../../ui/domain/testing/states";
 import { startBridge } from "./bridgeHost";
 
 export function changeLog(invoke: HostInvoker): Promise<ChangeLog> {
@@ -13,9 +12,7 @@ export function changeLog(invoke: HostInvoker): Promise<ChangeLog> {
 
 /** The state every stored change builds. */
 export async function storedState(invoke: HostInvoker): Promise<State> {
-  const materializer = new Materializer();
-  materializer.add(await (await changeLog(invoke)).all());
-  return materializer.state();
+  return stateOf(await (await changeLog(invoke)).all());
 }
 
 /** Stores the seed's records, as if written on another device. */
