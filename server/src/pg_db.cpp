@@ -55,6 +55,9 @@ PgConnection::PgConnection(const std::string& conninfo) {
         while (!message.empty() && message.back() == '\n') message.pop_back();
         throw StorageUnavailable("cannot connect to PostgreSQL: " + message);
     }
+    // Notices ("relation already exists, skipping") are not the server's to print.
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
 }
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
