@@ -1,0 +1,60 @@
+// At 700 × 500 nothing in any view reaches past the window's edges: what
+// does not fit wraps, shrinks or scrolls inside its own area.
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { openApp, type AppPage } from "../support/browser";
+import {
+  SCREEN_DAY,
+  SCREEN_SEED,
+  SCREEN_STORAGE,
+  SCREEN_VIEWS,
+  settle,
+} from "../support/screenFixture";
+
+/** Elements drawn past the window's left or right edge, and not clipped by an area inside it. */
+function overflowing(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const width = window.innerWidth;
+    const clippedInside = (element: Element) => {
+      for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+        if (getComputedStyle(parent).overflowX === "visible") continue;
+        const box = parent.getBoundingClientRect();
+        if (box.left >= -1 && box.right <= width + 1) return true;
+      }
+      return false;
+    };
+    const describe = (element: Element) =>
+      `${element.tagName.toLowerCase()}.${[...element.classList].join(".")} "${(element.textContent ?? "").trim().slice(0, 30)}"`;
+    const found = [...document.body.querySelectorAll("*")].filter((element) => {
+      const box = element.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0) return false;
+      if (box.right <= width + 1 && box.left >= -1) return false;
+      return !clippedInside(element);
+    });
+    const page = document.documentElement;
+    const scrolls = page.scrollWidth > page.clientWidth ? [`page scrolls ${page.scrollWidth}`] : [];
+    return [...scrolls, ...found.map(describe)];
+  });
+}
+
+describe("at 700 × 500", () => {
+  let app: AppPage;
+  beforeAll(async () => {
+    app = await openApp({
+      width: 700,
+      height: 500,
+      seed: SCREEN_SEED as never,
+      storage: SCREEN_STORAGE,
+      now: SCREEN_DAY,
+    });
+  });
+  afterAll(() => app?.close());
+
+  for (const view of SCREEN_VIEWS) {
+    it(`nothing in ${view.name} reaches past the window`, async () => {
+      await view.show(app.page);
+      await settle(app.page);
+      expect(await overflowing(app.page)).toEqual([]);
+    });
+  }
+});
