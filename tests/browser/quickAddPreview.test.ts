@@ -97,4 +97,18 @@ describe("the live preview", () => {
     ]);
     await page.screenshot({ path: "build/answers-shots/preview-section-dark.png" });
   });
+
+  it("marks the phrases in Today's add popover", async () => {
+    app = await openApp({ seed: SEED, now: NOW });
+    const { page } = app;
+    await page.keyboard.press("q");
+    const field = page.getByRole("textbox", { name: "Task name" });
+    await field.waitFor();
+    await field.pressSequentially("call mom in 3 days at noon p2");
+    expect(await marks(page)).toEqual([
+      ["date", "in 3 days"],
+      ["time", "at noon"],
+      ["priority", "p2"],
+    ]);
+  });
 });

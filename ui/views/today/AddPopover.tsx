@@ -23,6 +23,7 @@ import { DatePicker } from "../pickers/DatePicker";
 import { markColours, markStyle } from "../projects/projectMark";
 import { spanTimes, type Span } from "./geometry";
 import { placePopover } from "./popoverPlacement";
+import { TaskPhraseField } from "../tasks/PhraseField";
 
 export interface AddPopoverProps {
   /** The block drawn on the grid; null when opened by the keyboard. */
@@ -160,16 +161,18 @@ export function AddPopover({ drawn, today, state, onClose }: AddPopoverProps) {
         void submit();
       }}
     >
-      <input
-        ref={inputRef}
-        className="qa-input"
-        placeholder="Task name"
-        aria-label="Task name"
-        spellCheck={false}
-        autoComplete="off"
-        value={text}
-        onChange={(event) => setText(event.target.value)}
-      />
+      <TaskPhraseField text={text} inputRef={inputRef}>
+        <input
+          ref={inputRef}
+          className="qa-input"
+          placeholder="Task name"
+          aria-label="Task name"
+          spellCheck={false}
+          autoComplete="off"
+          value={text}
+          onChange={(event) => setText(event.target.value)}
+        />
+      </TaskPhraseField>
       <div className="qa-controls">
         <span className="qa-due">
           <DatePicker
