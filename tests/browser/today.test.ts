@@ -344,6 +344,37 @@ describe("layout and keys", () => {
   });
 });
 
+describe("Enter on an item", () => {
+  const tasks = [
+    { id: "timed", title: "standup", due: due(TODAY, "09:00", "10:00") },
+    { id: "allday", title: "water the plants", due: due(TODAY, null) },
+  ];
+
+  it.each([
+    ["a block", '.time-block[data-task-id="timed"]', "timed"],
+    ["an all-day chip", '.all-day-chip[data-task-id="allday"]', "allday"],
+    ["a plan row", '.plan-row[data-task-id="allday"]', "allday"],
+  ])("on %s opens the task; on its check button completes it", async (_, selector, id) => {
+    app = await openToday(tasks);
+    const { page } = app;
+    await page.locator(selector).focus();
+    await page.keyboard.press("Enter");
+    const dialog = page.getByRole("dialog", { name: "Edit task" });
+    await dialog.waitFor();
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+
+    await page.locator(selector).locator("button.check").focus();
+    await page.keyboard.press("Enter");
+    await expect
+      .poll(
+        async () => (await storedState(app!.host.bridge.invoke)).tasks.get(id)?.completedAt ?? null,
+      )
+      .not.toBeNull();
+    expect(await dialog.count()).toBe(0);
+  });
+});
+
 describe("the plan", () => {
   it("collapses groups into storage and narrows to a project and its sub-projects", async () => {
     app = await openToday(

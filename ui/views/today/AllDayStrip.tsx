@@ -3,6 +3,7 @@ import { memo } from "react";
 import type { Task } from "../../domain/entities";
 import { CheckIcon } from "../controls/icons";
 import { markStyle, type MarkColours } from "../projects/projectMark";
+import { enterOpens } from "./enterOpens";
 
 export interface AllDayStripProps {
   tasks: Task[];
@@ -34,12 +35,7 @@ export const AllDayStrip = memo(function AllDayStrip({
               data-task-id={task.id}
               style={colours ? markStyle(colours) : undefined}
               onClick={() => onOpen(task.id)}
-              onKeyDown={(event) => {
-                if (event.key === "Enter" && event.target === event.currentTarget) {
-                  event.preventDefault();
-                  onOpen(task.id);
-                }
-              }}
+              onKeyDown={enterOpens(() => onOpen(task.id))}
             >
               <button
                 type="button"

@@ -16,6 +16,7 @@ import { followScroll } from "../controls/followScroll";
 import { CheckIcon, ChevronIcon, HashIcon } from "../controls/icons";
 import { DescriptionPreview } from "../description/DescriptionPreview";
 import { ChipMenu, type ChipMenuItem } from "../pickers/ChipMenu";
+import { enterOpens } from "./enterOpens";
 import { PLAN_GROUPS, type PlanGroupId } from "./planGroups";
 
 export interface PlanPanelProps {
@@ -200,12 +201,7 @@ function PlanRow({
       tabIndex={0}
       onPointerDown={(event) => onPressRow(event, task)}
       onClick={() => onOpen(task.id)}
-      onKeyDown={(event) => {
-        if (event.key === "Enter" && event.target === event.currentTarget) {
-          event.preventDefault();
-          onOpen(task.id);
-        }
-      }}
+      onKeyDown={enterOpens(() => onOpen(task.id))}
     >
       <button
         type="button"

@@ -3,6 +3,7 @@
 import { memo, type PointerEvent as ReactPointerEvent } from "react";
 import { markStyle, type MarkColours } from "../projects/projectMark";
 import type { DragKind } from "./dragSpans";
+import { enterOpens } from "./enterOpens";
 import { blockHeight, pixelsOf, SHORT_BLOCK_PX, spanTimes, type Span } from "./geometry";
 
 export interface TimeBlockViewProps {
@@ -71,12 +72,7 @@ export const TimeBlockView = memo(function TimeBlockView({
       }}
       onPointerDown={(event) => onPress(event, taskId, "move")}
       onClick={() => onOpen(taskId)}
-      onKeyDown={(event) => {
-        if (event.key === "Enter" && event.target === event.currentTarget) {
-          event.preventDefault();
-          onOpen(taskId);
-        }
-      }}
+      onKeyDown={enterOpens(() => onOpen(taskId))}
     >
       <div
         className="block-handle top"
