@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { startBridge, type BridgeHost } from "../../tests/support/bridgeHost";
 import type { Change } from "./change";
-import { openChangeLog, type ChangeLog } from "./changeLog";
+import { openChangeLog, READ_PAGE, type ChangeLog } from "./changeLog";
 import { DatabaseClient } from "./dbClient";
 
 let host: BridgeHost;
@@ -159,6 +159,23 @@ describe("change log", () => {
       const writes = host.calls.filter((c) => c.cmd !== "db_all" && c.cmd !== "db_first");
       expect(new Set(writes.map((c) => c.cmd))).toEqual(new Set(["db_exec", "db_transaction"]));
     });
+  });
+
+  it("reads a log longer than one answer whole and in order, counting unreadable rows on every page", async () => {
+    const rows = READ_PAGE + 10;
+    await db.execAsync(
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${rows})` +
+        " INSERT INTO changes (hlc, entity, id, field, value_json, synced)" +
+        " SELECT printf('%013d-0000-node-a', i), 'task', 't' || i, 'title', i, i % 2 FROM n;" +
+        // the last row of the first answer and one of the second cannot be read
+        `UPDATE changes SET entity = 'widget' WHERE rowid IN (${READ_PAGE}, ${READ_PAGE + 5});`,
+    );
+    const readable = Array.from({ length: rows }, (_, i) => i + 1).filter(
+      (i) => i !== READ_PAGE && i !== READ_PAGE + 5,
+    );
+    expect((await log.all()).map((c) => c.value)).toEqual(readable);
+    expect(log.unreadable()).toBe(2);
+    expect((await log.unsynced()).map((c) => c.value)).toEqual(readable.filter((i) => i % 2 === 0));
   });
 
   describe("damaged rows", () => {

@@ -26,6 +26,9 @@ const PRUNE_SUPERSEDED =
 const APPEND_CHUNK = 500;
 const INSERT_PREFIX = "INSERT OR IGNORE INTO changes (hlc, entity, id, field, value_json) VALUES ";
 
+/** Rows in one answer when reading the log. */
+export const READ_PAGE = 50_000;
+
 interface ChangeRow {
   hlc: unknown;
   entity: unknown;
@@ -78,16 +81,27 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
   let version = 0;
   let unreadable = 0;
 
-  const select = async (where: string): Promise<{ changes: Change[]; skipped: number }> => {
-    const rows = await db.getAllAsync<ChangeRow & Record<string, unknown>>(
-      `SELECT hlc, entity, id, field, value_json FROM changes${where} ORDER BY rowid`,
-    );
+  // Read in pages of row ids: one answer for the whole of a long log is a single string of
+  // hundreds of megabytes, which costs the host and the page far more than its pages do.
+  const select = async (condition: string): Promise<{ changes: Change[]; skipped: number }> => {
     const changes: Change[] = [];
-    for (const row of rows) {
-      const change = toChange(row);
-      if (change) changes.push(change);
+    let skipped = 0;
+    let after = Number.MIN_SAFE_INTEGER;
+    for (;;) {
+      const rows = await db.getAllAsync<ChangeRow & { position: number } & Record<string, unknown>>(
+        "SELECT rowid AS position, hlc, entity, id, field, value_json FROM changes" +
+          ` WHERE rowid > ?${condition} ORDER BY rowid LIMIT ${READ_PAGE}`,
+        [after],
+      );
+      for (const row of rows) {
+        const change = toChange(row);
+        if (change) changes.push(change);
+        else skipped += 1;
+      }
+      const last = rows[rows.length - 1];
+      if (rows.length < READ_PAGE || last === undefined) return { changes, skipped };
+      after = last.position;
     }
-    return { changes, skipped: rows.length - changes.length };
   };
 
   // One host call: nothing else reads or writes between its statements.
@@ -146,7 +160,7 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
       return changes;
     },
 
-    unsynced: async () => (await select(" WHERE synced = 0")).changes,
+    unsynced: async () => (await select(" AND synced = 0")).changes,
 
     count: async () =>
       (await db.getFirstAsync<{ rows: number }>("SELECT COUNT(*) AS rows FROM changes"))?.rows ?? 0,
