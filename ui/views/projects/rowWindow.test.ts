@@ -9,7 +9,10 @@ describe("spanOf", () => {
     [1000, 30, 29_800, 600, 973, 1000],
     [1000, 30, -2000, 600, 0, 0],
     [1000, 30, 40_000, 600, 1000, 1000],
-  ])("%i rows of %i px seen from %i over %i px: %i to %i", (count, height, top, view, start, end) => {
-    expect(spanOf(count, height, top, view)).toEqual({ start, end });
-  });
+  ])(
+    "%i rows of %i px seen from %i over %i px: %i to %i",
+    (count, height, top, view, start, end) => {
+      expect(spanOf(count, height, top, view)).toEqual({ start, end });
+    },
+  );
 });
