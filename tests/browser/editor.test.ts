@@ -26,6 +26,12 @@ function storedChanges(host: AppPage["host"]): Promise<StoredChange[]> {
   );
 }
 
+/** The Markdown of the description written last, if any was. */
+async function lastDescription(host: AppPage["host"]): Promise<string | undefined> {
+  const written = (await storedChanges(host)).filter((c) => c.field === "description").pop();
+  return written && JSON.parse(written.value_json);
+}
+
 /** How many statements since `from` appended changes: each append is one statement. */
 function appendsSince(host: AppPage["host"], from: number): number {
   return host.bridge.calls
@@ -232,9 +238,7 @@ describe("saving", () => {
     expect(await counter.textContent()).toBe("5000/5000");
     expect(await save.isDisabled()).toBe(false);
     await saveAndWait(page);
-    await expect
-      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "description").pop())
-      .toMatchObject({ value_json: JSON.stringify("a".repeat(4400) + "b".repeat(600)) });
+    await expect.poll(() => lastDescription(host)).toBe("a".repeat(4400) + "b".repeat(600));
   });
 });
 
@@ -334,9 +338,7 @@ describe("pickers inside the editor", () => {
     await picker.waitFor({ state: "detached" });
     await page.keyboard.press("Control+Enter");
     await dialog(page).waitFor({ state: "detached" });
-    await expect
-      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "description").pop())
-      .toMatchObject({ value_json: JSON.stringify("[Beta](tallyfern://page/b)") });
+    await expect.poll(() => lastDescription(host)).toBe("[Beta](tallyfern://page/b)");
   });
 
   it("the page picker says when there are no pages", async () => {
@@ -369,8 +371,7 @@ describe("pickers inside the editor", () => {
     const rowChip = page.locator("li.task .task-preview .link-chip");
     await rowChip.waitFor();
     expect(await rowChip.textContent()).toBe("🧳Trip plan");
-    const description = (await storedChanges(host)).filter((c) => c.field === "description").pop();
-    expect(JSON.parse(description!.value_json)).toBe("[Trip plan](tallyfern://page/p1)");
+    expect(await lastDescription(host)).toBe("[Trip plan](tallyfern://page/p1)");
   });
 });
 
@@ -413,8 +414,7 @@ describe("quick add with a description", () => {
     await page.keyboard.type("fees");
     await page.keyboard.press("Control+Enter");
     await page.locator("li.task", { hasText: "Call the bank" }).waitFor();
-    const description = (await storedChanges(host)).filter((c) => c.field === "description").pop();
-    expect(JSON.parse(description!.value_json)).toBe("ask about **fees**");
+    expect(await lastDescription(host)).toBe("ask about **fees**");
     expect(await page.getByRole("button", { name: "Add description" }).count()).toBe(1);
   });
 
@@ -558,8 +558,8 @@ describe("the description editor", () => {
     await page.keyboard.press("Control+Enter");
     await dialog(page).waitFor({ state: "detached" });
     await expect
-      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "description").pop())
-      .toMatchObject({ value_json: JSON.stringify("see [Trip plan](tallyfern://page/p1) first") });
+      .poll(() => lastDescription(host))
+      .toBe("see [Trip plan](tallyfern://page/p1) first");
   });
 
   it("saves a description of only spaces as empty", async () => {
@@ -569,9 +569,7 @@ describe("the description editor", () => {
     await page.keyboard.press("ControlOrMeta+a");
     await page.keyboard.type("   ");
     await saveAndWait(page);
-    await expect
-      .poll(async () => (await storedChanges(host)).filter((c) => c.field === "description").pop())
-      .toMatchObject({ value_json: '""' });
+    await expect.poll(() => lastDescription(host)).toBe("");
   });
 });
 
