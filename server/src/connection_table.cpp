@@ -13,6 +13,7 @@ namespace {
 constexpr std::chrono::milliseconds kSettling{100};
 
 }  // namespace
+
 std::uint64_t TrackedConnection::sent() const {
     int waiting = 0;
     if (socket_ < 0 || ioctl(socket_, FIONREAD, &waiting) != 0) waiting = 0;

@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <iostream>
@@ -18,7 +19,18 @@ using namespace tallyfern::sync;
 
 // Blocks SIGINT and SIGTERM in every thread, then waits for one on this thread, so the
 // server threads never run a signal handler.
+// Every connection takes a descriptor: allow as many as the system lets this process have,
+// since the usual soft limit (1024) is no more than --max-connections.
+void raise_descriptor_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 int serve_until_signal(const ServeCommand& command) {
+    raise_descriptor_limit();
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGINT);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -89,6 +90,13 @@ int failed_syncs(RunningServer& server, int clients, int syncs_each) {
 }
 
 TEST(ServerSlowClients, ThousandSlowConnectionsLockNobodyOut) {
+    // Both ends of every connection are in this process.
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 2200)
+        GTEST_SKIP() << "needs 2,200 descriptors, the system allows " << limit.rlim_cur;
     RunningServer server;
     SlowConnections slow(server.port(), 1000);
     EXPECT_EQ(failed_syncs(server, 20, 10), 0);
