@@ -141,3 +141,29 @@ describe("sidebar toggle", () => {
     );
   });
 });
+
+describe("quick-add card at 700 px", () => {
+  it("never wraps the Add button away from the Clear button, whatever the sidebar's width", async () => {
+    const small = await openApp({ width: 700, height: 500 });
+    try {
+      const { page } = small;
+      await page.getByRole("button", { name: "Inbox" }).first().click();
+      for (let width = 220; width <= 315; width += 5) {
+        await page.evaluate(
+          (w) => document.documentElement.style.setProperty("--sidebar-width", `${w}px`),
+          width,
+        );
+        const [clear, add] = await Promise.all([
+          page.locator(".qa-clear").boundingBox(),
+          page.locator(".qa-add").boundingBox(),
+        ]);
+        expect(
+          Math.abs(clear!.y + clear!.height / 2 - (add!.y + add!.height / 2)),
+          `at ${width}`,
+        ).toBeLessThan(2);
+      }
+    } finally {
+      await small.close();
+    }
+  });
+});

@@ -270,26 +270,28 @@ export function QuickAddCard({
           trailingIcon={<ChevronIcon size={14} />}
           items={projectItems}
         />
-        <span className="spacer" />
-        <button
-          type="button"
-          className="icon-button qa-clear"
-          aria-label="Clear task"
-          title="Clear (Esc)"
-          onClick={clear}
-        >
-          <CloseIcon size={16} />
-        </button>
-        <button
-          type="submit"
-          className="btn primary qa-add"
-          aria-label="Add task"
-          title="Add task (Enter)"
-          disabled={blank || overLimit}
-        >
-          <PlusIcon size={16} strokeWidth={2} />
-          <span>Add</span>
-        </button>
+        {/* Clear and Add wrap as one, never Add alone. */}
+        <span className="qa-actions">
+          <button
+            type="button"
+            className="icon-button qa-clear"
+            aria-label="Clear task"
+            title="Clear (Esc)"
+            onClick={clear}
+          >
+            <CloseIcon size={16} />
+          </button>
+          <button
+            type="submit"
+            className="btn primary qa-add"
+            aria-label="Add task"
+            title="Add task (Enter)"
+            disabled={blank || overLimit}
+          >
+            <PlusIcon size={16} strokeWidth={2} />
+            <span>Add</span>
+          </button>
+        </span>
       </div>
     </form>
   );
