@@ -86,8 +86,16 @@ export async function connectApp({ page, host }: AppPage, server: SyncServer): P
 }
 
 /** Syncs until nothing is left to exchange (a push can bring more to pull). */
+/** Syncs every device in turn until all hold the same changes (a sync asked for while
+ * an automatic one runs may be skipped, so two rounds are not always enough). */
 export async function settle(devices: Device[]) {
-  for (let round = 0; round < 2; round++) {
+  for (let round = 0; round < 6; round++) {
     for (const d of devices) await d.store.actions.sync(true);
+    if (round > 0 && (await sameChanges(devices))) return;
   }
+}
+
+async function sameChanges(devices: Device[]): Promise<boolean> {
+  const sets = await Promise.all(devices.map((d) => stamps(d)));
+  return sets.every((set) => set.size === sets[0]!.size && [...set].every((h) => sets[0]!.has(h)));
 }
