@@ -7,7 +7,7 @@
 import { rmSync } from "node:fs";
 import { appPath } from "../../tests/window/appDriver";
 import { buildFixture } from "../domain/fixture";
-import { coldStart, floorPath, median, seededDataHome } from "./launch";
+import { coldStart, floorPath, inAppLong, launch, median, seededDataHome } from "./launch";
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
 const CHANGES = Number(process.env.BENCH_CHANGES ?? 1_000_000);
@@ -27,6 +27,12 @@ try {
     figures.largePaint.push(large.paint);
     figures.empty.push((await coldStart(appPath())).loaded);
     figures.floor.push((await coldStart(floorPath)).paint);
+  }
+  const session = await launch(appPath(), home);
+  try {
+    console.log("opening, in the page (ms):", await inAppLong(session, "loadBreakdown"));
+  } finally {
+    await session.close();
   }
 } finally {
   rmSync(home, { recursive: true, force: true });

@@ -46,6 +46,34 @@ export async function seededDataHome(changes: readonly Change[]): Promise<string
   return dataHome;
 }
 
+// The page's content security policy forbids eval, so the bundle travels as
+// the body of the WebDriver script itself.
+export function inApp<T>(session: AppSession, name: string, ...args: number[]): Promise<T> {
+  const call =
+    `const done = arguments[arguments.length - 1];` +
+    `window.tallyfernBench.${name}(...${JSON.stringify(args)})` +
+    `.then(done, (e) => done({ error: String(e) }));`;
+  return session.browser.executeAsync(
+    `${readFileSync("build/bench-window/page.js", "utf8")}\n${call}`,
+  ) as Promise<T>;
+}
+
+// The same for work longer than one WebDriver request may take: started in the
+// page, then its result polled for.
+export async function inAppLong<T>(session: AppSession, name: string): Promise<T> {
+  await session.browser.execute(
+    `${readFileSync("build/bench-window/page.js", "utf8")}\n` +
+      `window.benchResult = undefined;` +
+      `window.tallyfernBench.${name}().then((r) => { window.benchResult = r; },` +
+      ` (e) => { window.benchResult = { error: String(e) }; });`,
+  );
+  for (;;) {
+    const result = await session.browser.execute("return window.benchResult ?? null");
+    if (result !== null) return result as T;
+    await new Promise((wait) => setTimeout(wait, 1000));
+  }
+}
+
 // The newest process of that binary the driver launched.
 export function pidOf(binary: string): number {
   return Number(execFileSync("pgrep", ["-n", "-f", `${binary} --automation`]).toString());

@@ -6,6 +6,7 @@
 import { openChangeLog } from "../../ui/core/changeLog";
 import { DatabaseClient } from "../../ui/core/dbClient";
 import { hostInvoker } from "../../ui/core/hostInvoker";
+import { Materializer } from "../../ui/domain/materializer";
 import { benchChanges as changes } from "./changes";
 
 // WebKit's clock is too coarse to time one call, so each sample is the mean
@@ -74,6 +75,27 @@ async function readLog() {
   return timed(() => log.all());
 }
 
+// Where opening over a long log spends its time: the host's answer crossing the
+// channel, parsing it, the whole read as the log does it, and the fold.
+async function loadBreakdown() {
+  let start = performance.now();
+  const text = await changesText();
+  const answer = performance.now() - start;
+  start = performance.now();
+  JSON.parse(text);
+  const parse = performance.now() - start;
+  const log = await openChangeLog(new DatabaseClient());
+  start = performance.now();
+  const changes = await log.all();
+  const all = performance.now() - start;
+  start = performance.now();
+  const materializer = new Materializer();
+  materializer.add(changes);
+  materializer.state();
+  const fold = performance.now() - start;
+  return { changes: changes.length, megabytes: text.length / 1e6, answer, parse, all, fold };
+}
+
 const bench = {
   roundTrip,
   prepareRows,
@@ -83,6 +105,7 @@ const bench = {
   append,
   fillLog,
   readLog,
+  loadBreakdown,
 };
 
 declare global {

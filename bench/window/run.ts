@@ -9,35 +9,24 @@
 // Run: scripts/bench-window.sh
 
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startBridge } from "../../tests/support/bridgeHost";
 import { appPath, type AppSession } from "../../tests/window/appDriver";
 import { openLocalDatabase } from "../../ui/core/localDatabase";
 import { benchChanges } from "./changes";
-import { coldStart, floorPath, launch, median } from "./launch";
+import { coldStart, floorPath, inApp, launch, median } from "./launch";
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 10);
 const APPEND = 10_000;
 const STORED = 100_000;
-const pageScript = readFileSync("build/bench-window/page.js", "utf8");
 
 const figures = new Map<string, number[]>();
 const record = (name: string, value: number) => {
   if (!figures.has(name)) figures.set(name, []);
   figures.get(name)!.push(value);
 };
-
-// The page's content security policy forbids eval, so the bundle travels as
-// the body of the WebDriver script itself.
-function inApp<T>(session: AppSession, name: string, ...args: number[]): Promise<T> {
-  const call =
-    `const done = arguments[arguments.length - 1];` +
-    `window.tallyfernBench.${name}(...${JSON.stringify(args)})` +
-    `.then(done, (e) => done({ error: String(e) }));`;
-  return session.browser.executeAsync(`${pageScript}\n${call}`) as Promise<T>;
-}
 
 // The floor's side of each figure: the same loop over its own channel, the
 // answer parsed as the app's invoker parses it.
