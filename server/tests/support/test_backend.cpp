@@ -37,6 +37,16 @@ TestPostgres::TestPostgres() {
     std::random_device random;
     dir_ = std::filesystem::temp_directory_path() / ("tallyfern-pg-" + std::to_string(random()));
     std::filesystem::create_directories(dir_);
+    try {
+        initialise();
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        throw;
+    }
+}
+
+void TestPostgres::initialise() {
     if (geteuid() == 0) {
         const passwd* postgres = getpwnam("postgres");
         if (!postgres || chown(dir_.c_str(), postgres->pw_uid, postgres->pw_gid) != 0) {
@@ -46,7 +56,7 @@ TestPostgres::TestPostgres() {
     if (run(in_quotes((kBin / "initdb").string()) + " -D " + in_quotes((dir_ / "data").string()) +
             " -U tallyfern -A trust -E UTF8 --locale=C > " +
             in_quotes((dir_ / "initdb.log").string()) + " 2>&1") != 0) {
-        throw std::runtime_error("initdb failed; see " + (dir_ / "initdb.log").string());
+        throw std::runtime_error("initdb failed for the test cluster");
     }
     start();
 }

@@ -33,6 +33,7 @@ class TestPostgres {
 
   private:
     TestPostgres();
+    void initialise();  // a fresh cluster in dir_, started
     int run(const std::string& command) const;
     std::string url_of(const std::string& database) const;
 
