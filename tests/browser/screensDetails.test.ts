@@ -167,3 +167,54 @@ describe("quick-add card at 700 px", () => {
     }
   });
 });
+
+describe("repeat choice", () => {
+  it("is the app's chip menu labelled Repeat, inside the open date picker", async () => {
+    const seeded = await openApp({
+      seed: {
+        tasks: [
+          {
+            id: "t",
+            title: "stretch",
+            due: {
+              date: "2026-12-09",
+              time: null,
+              recurrence: { unit: "weekday", interval: 1, weekdays: [1], fromCompletion: false },
+            },
+          },
+        ],
+      },
+    });
+    try {
+      const { page } = seeded;
+      await page.getByRole("button", { name: "Inbox" }).first().click();
+      await page.locator("li.task", { hasText: "stretch" }).dblclick();
+      const editor = page.getByRole("dialog", { name: "Edit task" });
+      await editor.getByRole("button", { name: "Choose due date" }).click();
+      const panel = page.getByRole("dialog", { name: "Choose due date" });
+      await panel.waitFor();
+      const chip = panel.getByRole("button", { name: "Repeat" });
+      expect(await chip.textContent()).toBe("Custom (kept)");
+      await chip.click();
+      const menu = panel.getByRole("menu", { name: "Repeat" });
+      const items = await menu.getByRole("menuitemradio").allTextContents();
+      expect(items[0]).toBe("Does not repeat");
+      expect(items.at(-1)).toBe("Custom (kept)");
+      expect(await menu.getByRole("menuitemradio", { checked: true }).textContent()).toBe(
+        "Custom (kept)",
+      );
+      // Escape closes the menu, not the panel.
+      await page.keyboard.press("Escape");
+      await expect.poll(() => menu.count()).toBe(0);
+      expect(await panel.isVisible()).toBe(true);
+
+      await chip.click();
+      await menu.getByRole("menuitemradio").nth(1).click();
+      expect(await panel.isVisible()).toBe(true);
+      expect(await chip.textContent()).toBe(items[1]);
+      expect(await panel.locator(".dp-due-label").textContent()).toContain(items[1]);
+    } finally {
+      await seeded.close();
+    }
+  });
+});

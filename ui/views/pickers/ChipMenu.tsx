@@ -24,6 +24,11 @@ export interface ChipMenuProps {
   className?: string;
   items: ChipMenuItem[];
   onOpenChange?: (open: boolean) => void;
+  /**
+   * A selector of the button's pop-up ancestor to draw the list in, so that the
+   * list counts as inside that pop-up; else the list goes in the body.
+   */
+  within?: string;
 }
 
 export function ChipMenu({
@@ -34,6 +39,7 @@ export function ChipMenu({
   className,
   items,
   onOpenChange,
+  within,
 }: ChipMenuProps) {
   const { open, toggle, close, button, setButton } = usePickerButton(onOpenChange);
 
@@ -54,7 +60,13 @@ export function ChipMenu({
         {trailingIcon}
       </button>
       {open && button && (
-        <ChipMenuList ariaLabel={ariaLabel} items={items} button={button} onClose={close} />
+        <ChipMenuList
+          ariaLabel={ariaLabel}
+          items={items}
+          button={button}
+          container={(within && button.closest<HTMLElement>(within)) || document.body}
+          onClose={close}
+        />
       )}
     </>
   );
@@ -64,11 +76,13 @@ function ChipMenuList({
   ariaLabel,
   items,
   button,
+  container,
   onClose,
 }: {
   ariaLabel: string;
   items: ChipMenuItem[];
   button: HTMLElement;
+  container: HTMLElement;
   onClose: (refocus: boolean) => void;
 }) {
   const menuRef = useRef<HTMLDivElement>(null);
@@ -158,6 +172,6 @@ function ChipMenuList({
         </button>
       ))}
     </div>,
-    document.body,
+    container,
   );
 }

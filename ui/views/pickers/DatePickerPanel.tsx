@@ -21,8 +21,9 @@ import {
   weekStart,
 } from "../../dates";
 import type { DateKey, DueValue, QuickDateId } from "../../dates/types";
-import { ChevronLeftIcon, ChevronRightIcon } from "../controls/icons";
+import { ChevronIcon, ChevronLeftIcon, ChevronRightIcon, RepeatIcon } from "../controls/icons";
 import { fullHeight, placeDatePicker, samePlacement, type Placement } from "../controls/placement";
+import { ChipMenu } from "./ChipMenu";
 
 const WIDTH = 296;
 const WEEKDAYS = [
@@ -83,6 +84,13 @@ export interface DatePickerPanelProps {
   today: DateKey;
   button: HTMLElement;
   onClose: (refocus: boolean) => void;
+}
+
+/** How a repeat choice reads in the chip and its menu. */
+function repeatLabel(id: string): string {
+  if (id === "none") return "Does not repeat";
+  if (id === "custom") return "Custom (kept)";
+  return repeatChoices().find((choice) => choice.id === id)?.label ?? id;
 }
 
 export function DatePickerPanel({ value, onChange, today, button, onClose }: DatePickerPanelProps) {
@@ -389,22 +397,26 @@ export function DatePickerPanel({ value, onChange, today, button, onClose }: Dat
         </p>
       )}
 
-      <select
+      <ChipMenu
+        label={repeatLabel(repeatId)}
+        ariaLabel="Repeat"
         className="dp-repeat"
-        aria-label="Repeat"
-        value={repeatId}
-        onChange={(event) => {
-          const choice = repeatChoices().find((entry) => entry.id === event.target.value);
-          if (choice) onChange(setDueRecurrence(value, choice.recurrence, today));
-        }}
-      >
-        {repeatChoices().map((choice) => (
-          <option key={choice.id} value={choice.id}>
-            {choice.id === "none" ? "Does not repeat" : choice.label}
-          </option>
-        ))}
-        {repeatId === "custom" && <option value="custom">Custom (kept)</option>}
-      </select>
+        icon={<RepeatIcon size={14} />}
+        trailingIcon={<ChevronIcon size={14} />}
+        within=".date-picker"
+        items={[
+          ...repeatChoices().map((choice) => ({
+            key: choice.id,
+            label: repeatLabel(choice.id),
+            checked: choice.id === repeatId,
+            onSelect: () => onChange(setDueRecurrence(value, choice.recurrence, today)),
+          })),
+          // A rule none of the choices matches is kept as it is.
+          ...(repeatId === "custom"
+            ? [{ key: "custom", label: "Custom (kept)", checked: true, onSelect: () => {} }]
+            : []),
+        ]}
+      />
 
       <div className="dp-footer">
         <span className="dp-due-label" aria-live="polite">
