@@ -1,0 +1,144 @@
+// Throughput of one against two tallyfern-sync processes over one PostgreSQL database: 200
+// clients making small syncs, spread over the processes. Runs the real program (its path is
+// the first argument) against a PostgreSQL 15 of its own, as the tests start it.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "open_storage.h"
+#include "support/running_server.h"
+#include "support/test_backend.h"
+#include "tokens.h"
+
+namespace {
+
+using namespace sync_test;
+using nlohmann::json;
+
+constexpr int kClients = 200;
+constexpr int kSyncs = 50;
+constexpr int kRounds = 3;
+
+struct Process {
+    pid_t pid = -1;
+    std::uint16_t port = 0;
+};
+
+Process start(const std::string& program, const std::string& db) {
+    int ends[2];
+    if (pipe(ends) != 0) return {};
+    Process process;
+    process.pid = fork();
+    if (process.pid == 0) {
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        execl(program.c_str(), program.c_str(), "serve", "--db", db.c_str(), "--port", "0",
+              "--pool", "32", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string line;
+    char c;
+    while (read(ends[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+    // Keep reading what the server logs, so that it never writes into a closed pipe.
+    std::thread([fd = ends[0]] {
+        char sink[4096];
+        while (read(fd, sink, sizeof sink) > 0) {
+        }
+        close(fd);
+    }).detach();
+    if (auto at = line.find(" port "); at != std::string::npos) {
+        process.port = static_cast<std::uint16_t>(std::stoi(line.substr(at + 6)));
+    }
+    return process;
+}
+
+// Syncs per second with the clients spread over `ports`.
+double syncs_per_second(const std::vector<std::uint16_t>& ports,
+                        const std::vector<std::string>& tokens, int round, int& failed) {
+    std::latch ready(kClients + 1);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            HttpConnection connection(ports[c % ports.size()]);
+            std::string node = "r" + std::to_string(round) + "-" + std::to_string(c);
+            std::optional<std::int64_t> cursor;
+            ready.arrive_and_wait();
+            for (int s = 0; s < kSyncs; ++s) {
+                json changes = json::array();
+                for (int k = 0; k < 5; ++k) {
+                    changes.push_back(change(stamp(1'700'000'000'000 + s, k, node)));
+                }
+                HttpReply reply = connection.sync(tokens[c], sync_body(cursor, changes));
+                if (reply.status != 200) {
+                    ++failures;
+                    continue;
+                }
+                cursor = reply.json()["cursor"].get<std::int64_t>();
+            }
+        });
+    }
+    ready.arrive_and_wait();
+    auto begin = std::chrono::steady_clock::now();
+    for (std::thread& client : clients) client.join();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    failed += failures;
+    return kClients * kSyncs / seconds;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PATH/TO/tallyfern-sync\n", argv[0]);
+        return 2;
+    }
+    std::string db = TestPostgres::instance().create_database();
+    std::vector<std::string> tokens;
+    {
+        auto storage = tallyfern::sync::open_storage(db);
+        for (int c = 0; c < kClients; ++c) {
+            tallyfern::sync::IssuedToken token = tallyfern::sync::issue_token();
+            storage->add_token("person-" + std::to_string(c / 2), token.selector, token.hash);
+            tokens.push_back(token.text);
+        }
+    }
+    Process first = start(argv[1], db);
+    Process second = start(argv[1], db);
+    if (!first.port || !second.port) {
+        std::fprintf(stderr, "a server did not start\n");
+        return 1;
+    }
+    std::vector<double> one, two;
+    int failed = 0;
+    for (int round = 0; round < kRounds; ++round) {  // interleaved
+        one.push_back(syncs_per_second({first.port}, tokens, 2 * round, failed));
+        two.push_back(syncs_per_second({first.port, second.port}, tokens, 2 * round + 1, failed));
+    }
+    for (Process p : {first, second}) {
+        kill(p.pid, SIGTERM);
+        waitpid(p.pid, nullptr, 0);
+    }
+    std::printf(
+        "%d clients x %d syncs, median of %d interleaved rounds: one process %.0f syncs/s, "
+        "two processes %.0f syncs/s, ratio %.2f, %d failed\n",
+        kClients, kSyncs, kRounds, median(one), median(two), median(two) / median(one), failed);
+    return failed ? 1 : 0;
+}
