@@ -2,14 +2,8 @@
 // does not fit wraps, shrinks or scrolls inside its own area.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { openApp, type AppPage } from "../support/browser";
-import {
-  SCREEN_DAY,
-  SCREEN_SEED,
-  SCREEN_STORAGE,
-  SCREEN_VIEWS,
-  settle,
-} from "../support/screenFixture";
+import type { AppPage } from "../support/browser";
+import { openScreenApp, SCREEN_VIEWS, settle } from "../support/screenFixture";
 
 /** Elements drawn past the window's left or right edge, and not clipped by an area inside it. */
 function overflowing(page: Page): Promise<string[]> {
@@ -40,13 +34,7 @@ function overflowing(page: Page): Promise<string[]> {
 describe("at 700 × 500", () => {
   let app: AppPage;
   beforeAll(async () => {
-    app = await openApp({
-      width: 700,
-      height: 500,
-      seed: SCREEN_SEED as never,
-      storage: SCREEN_STORAGE,
-      now: SCREEN_DAY,
-    });
+    app = await openScreenApp({ width: 700, height: 500 });
   });
   afterAll(() => app?.close());
 

@@ -2,14 +2,8 @@
 // fixed data, against the reference images in __screenshots__/screens.
 // TALLYFERN_UPDATE_SCREENS=1 rewrites them; look at each before committing.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { openApp, type AppPage } from "../support/browser";
-import {
-  SCREEN_DAY,
-  SCREEN_SEED,
-  SCREEN_STORAGE,
-  SCREEN_VIEWS,
-  settle,
-} from "../support/screenFixture";
+import type { AppPage } from "../support/browser";
+import { openScreenApp, SCREEN_VIEWS, settle } from "../support/screenFixture";
 import { matchScreenshot } from "../support/screenshots";
 
 /** Share of pixels allowed to differ: anti-aliasing, not layout. */
@@ -24,13 +18,7 @@ for (const scheme of ["light", "dark"] as const) {
     describe(`screens, ${scheme}, ${size.width}×${size.height}`, () => {
       let app: AppPage;
       beforeAll(async () => {
-        app = await openApp({
-          ...size,
-          colorScheme: scheme,
-          seed: SCREEN_SEED as never,
-          storage: SCREEN_STORAGE,
-          now: SCREEN_DAY,
-        });
+        app = await openScreenApp({ ...size, colorScheme: scheme });
       });
       afterAll(() => app?.close());
 

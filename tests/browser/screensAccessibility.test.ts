@@ -2,27 +2,14 @@
 // no serious or critical violation.
 import AxeBuilder from "@axe-core/playwright";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { openApp, type AppPage } from "../support/browser";
-import {
-  SCREEN_DAY,
-  SCREEN_SEED,
-  SCREEN_STORAGE,
-  SCREEN_VIEWS,
-  settle,
-} from "../support/screenFixture";
+import type { AppPage } from "../support/browser";
+import { openScreenApp, SCREEN_VIEWS, settle } from "../support/screenFixture";
 
 for (const scheme of ["light", "dark"] as const) {
   describe(`every view in ${scheme}`, () => {
     let app: AppPage;
     beforeAll(async () => {
-      app = await openApp({
-        width: 1280,
-        height: 800,
-        colorScheme: scheme,
-        seed: SCREEN_SEED as never,
-        storage: SCREEN_STORAGE,
-        now: SCREEN_DAY,
-      });
+      app = await openScreenApp({ width: 1280, height: 800, colorScheme: scheme });
     });
     afterAll(() => app?.close());
 

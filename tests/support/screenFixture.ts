@@ -1,8 +1,9 @@
 // The fixed day, data and views the screenshot and layout checks share.
 import type { Page } from "playwright-core";
+import { openApp, type AppPage } from "./browser";
 
 /** Wednesday 9 December 2026, mid-morning, in the machine's time zone. */
-export const SCREEN_DAY = new Date(2026, 11, 9, 10, 30);
+const SCREEN_DAY = new Date(2026, 11, 9, 10, 30);
 
 const at = (minute: number) =>
   `2026-12-0${1 + Math.floor(minute / 60)}T09:${String(minute % 60).padStart(2, "0")}:00.000Z`;
@@ -24,7 +25,7 @@ const tripContent = JSON.stringify({
   ],
 });
 
-export const SCREEN_SEED = {
+const SCREEN_SEED = {
   projects: [
     { id: "work", name: "Work", order: 1, color: "blue", favorite: true },
     { id: "clients", name: "Clients", parentId: "work", order: 1, color: "green" },
@@ -82,7 +83,21 @@ export const SCREEN_SEED = {
   ],
 };
 
-export const SCREEN_STORAGE = { "tallyfern.archivedGroupOpen": '["open"]' };
+const SCREEN_STORAGE = { "tallyfern.archivedGroupOpen": '["open"]' };
+
+/** The app on the fixed day with the fixed data. */
+export function openScreenApp(options: {
+  width: number;
+  height: number;
+  colorScheme?: "light" | "dark";
+}): Promise<AppPage> {
+  return openApp({
+    ...options,
+    seed: SCREEN_SEED as never,
+    storage: SCREEN_STORAGE,
+    now: SCREEN_DAY,
+  });
+}
 
 /** Every view, reached from wherever the last one left the window. */
 export const SCREEN_VIEWS: { name: string; show(page: Page): Promise<void> }[] = [
