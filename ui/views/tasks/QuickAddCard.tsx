@@ -7,7 +7,6 @@ import { useMemo, useRef, useState, type RefObject } from "react";
 import { dueLabel } from "../../dates";
 import type { DateKey } from "../../dates/types";
 import type { State } from "../../domain/entities";
-import { flattenProjectTree, projectTree } from "../../domain/projectHierarchy";
 import { readQuickAddTask } from "../../app/quickAddTask";
 import { useTodoActions } from "../../app/todoHooks";
 import {
@@ -22,9 +21,10 @@ import {
 } from "../controls/icons";
 import { LazyDescriptionEditor } from "../description/LazyDescriptionEditor";
 import { useLinkOpener } from "../links/linkOpenerContext";
-import { ChipMenu, type ChipMenuItem } from "../pickers/ChipMenu";
+import { ChipMenu } from "../pickers/ChipMenu";
 import { DatePicker } from "../pickers/DatePicker";
 import { markColours, markStyle } from "../projects/projectMark";
+import { priorityItems, projectItems } from "./chipMenuItems";
 import { PhraseField } from "./PhraseField";
 import { EMPTY_ENTRY, entryOverrides, type QuickAddEntry } from "./quickAddEntry";
 
@@ -38,7 +38,6 @@ export interface QuickAddCardProps {
   inputRef: RefObject<HTMLInputElement | null>;
 }
 
-const PRIORITIES = [1, 2, 3] as const;
 const DESCRIPTION_LIMIT = 5000;
 const COUNTER_FROM = 4500;
 
@@ -109,40 +108,12 @@ export function QuickAddCard({
   };
   const projectName =
     shownProject === null ? "Inbox" : (state.projects.get(shownProject)?.name ?? "Inbox");
-  const projectItems: ChipMenuItem[] = [
-    {
-      key: "inbox",
-      label: "Inbox",
-      checked: shownProject === null,
-      icon: <InboxIcon size={16} />,
-      onSelect: () => onEntryChange((was) => ({ ...was, projectId: null })),
-    },
-    ...flattenProjectTree(projectTree(state)).map(({ project, depth }) => ({
-      key: project.id,
-      label: project.name,
-      depth,
-      checked: project.id === shownProject,
-      icon: <HashIcon size={16} className="mark" style={markStyle(markColours(project))} />,
-      onSelect: () => onEntryChange((was) => ({ ...was, projectId: project.id })),
-    })),
-  ];
-
-  const priorityItems: ChipMenuItem[] = [
-    ...PRIORITIES.map((priority) => ({
-      key: `p${priority}`,
-      label: `P${priority}`,
-      checked: entry.priority === priority,
-      icon: <FlagIcon size={16} className={`flag p${priority}`} />,
-      onSelect: () => onEntryChange((was) => ({ ...was, priority })),
-    })),
-    {
-      key: "none",
-      label: "None",
-      checked: entry.priority === null,
-      icon: <FlagIcon size={16} className="flag p4" />,
-      onSelect: () => onEntryChange((was) => ({ ...was, priority: null })),
-    },
-  ];
+  const projectChoices = projectItems(state, shownProject, (projectId) =>
+    onEntryChange((was) => ({ ...was, projectId })),
+  );
+  const priorityChoices = priorityItems(entry.priority, (priority) =>
+    onEntryChange((was) => ({ ...was, priority })),
+  );
 
   return (
     <form
@@ -246,7 +217,7 @@ export function QuickAddCard({
           ariaLabel="Priority"
           className={fromText.priority ? "from-text" : undefined}
           icon={<FlagIcon size={16} className={`flag p${shownPriority}`} />}
-          items={priorityItems}
+          items={priorityChoices}
         />
         <ChipMenu
           label={projectName}
@@ -268,7 +239,7 @@ export function QuickAddCard({
             )
           }
           trailingIcon={<ChevronIcon size={14} />}
-          items={projectItems}
+          items={projectChoices}
         />
         {/* Clear and Add wrap as one, never Add alone. */}
         <span className="qa-actions">

@@ -7,7 +7,6 @@ import { useTodoActions } from "../../app/todoHooks";
 import { dueLabel } from "../../dates";
 import type { DateKey, DueValue } from "../../dates/types";
 import type { State } from "../../domain/entities";
-import { flattenProjectTree, projectTree } from "../../domain/projectHierarchy";
 import {
   CalendarIcon,
   ChevronIcon,
@@ -18,11 +17,12 @@ import {
   PlusIcon,
 } from "../controls/icons";
 import { useOverlay } from "../controls/overlays";
-import { ChipMenu, type ChipMenuItem } from "../pickers/ChipMenu";
+import { ChipMenu } from "../pickers/ChipMenu";
 import { DatePicker } from "../pickers/DatePicker";
 import { markColours, markStyle } from "../projects/projectMark";
 import { spanTimes, type Span } from "./geometry";
 import { placePopover } from "./popoverPlacement";
+import { priorityItems, projectItems, type Priority } from "../tasks/chipMenuItems";
 import { TaskPhraseField } from "../tasks/PhraseField";
 
 export interface AddPopoverProps {
@@ -32,9 +32,6 @@ export interface AddPopoverProps {
   state: State;
   onClose: () => void;
 }
-
-type Priority = 1 | 2 | 3;
-const PRIORITIES: readonly Priority[] = [1, 2, 3];
 
 function startingDue(drawn: Span | null, today: DateKey): DueValue {
   return { date: today, recurrence: null, ...(drawn ? spanTimes(drawn) : { time: null }) };
@@ -110,39 +107,8 @@ export function AddPopover({ drawn, today, state, onClose }: AddPopoverProps) {
   };
 
   const project = projectId === null ? undefined : state.projects.get(projectId);
-  const projectItems: ChipMenuItem[] = [
-    {
-      key: "inbox",
-      label: "Inbox",
-      checked: projectId === null,
-      icon: <InboxIcon size={16} />,
-      onSelect: () => setProjectId(null),
-    },
-    ...flattenProjectTree(projectTree(state)).map(({ project: choice, depth }) => ({
-      key: choice.id,
-      label: choice.name,
-      depth,
-      checked: choice.id === projectId,
-      icon: <HashIcon size={16} className="mark" style={markStyle(markColours(choice))} />,
-      onSelect: () => setProjectId(choice.id),
-    })),
-  ];
-  const priorityItems: ChipMenuItem[] = [
-    ...PRIORITIES.map((level) => ({
-      key: `p${level}`,
-      label: `P${level}`,
-      checked: priority === level,
-      icon: <FlagIcon size={16} className={`flag p${level}`} />,
-      onSelect: () => setPriority(level),
-    })),
-    {
-      key: "none",
-      label: "None",
-      checked: priority === null,
-      icon: <FlagIcon size={16} className="flag p4" />,
-      onSelect: () => setPriority(null),
-    },
-  ];
+  const projectChoices = projectItems(state, projectId, setProjectId);
+  const priorityChoices = priorityItems(priority, setPriority);
 
   return createPortal(
     <form
@@ -204,7 +170,7 @@ export function AddPopover({ drawn, today, state, onClose }: AddPopoverProps) {
           label={priority === null ? "Priority" : `P${priority}`}
           ariaLabel="Priority"
           icon={<FlagIcon size={16} className={`flag p${priority ?? 4}`} />}
-          items={priorityItems}
+          items={priorityChoices}
           onOpenChange={onControlOpen}
         />
         <ChipMenu
@@ -218,7 +184,7 @@ export function AddPopover({ drawn, today, state, onClose }: AddPopoverProps) {
             )
           }
           trailingIcon={<ChevronIcon size={14} />}
-          items={projectItems}
+          items={projectChoices}
           onOpenChange={onControlOpen}
         />
         <span className="spacer" />
