@@ -6,42 +6,16 @@
 
 import { startBridge } from "../../tests/support/bridgeHost";
 import { restoreBackup, writeBackup } from "../../ui/app/backup";
-import type { Change } from "../../ui/core/change";
 import type { ChangeLog } from "../../ui/core/changeLog";
 import { createHlcClock } from "../../ui/core/hlc";
 import { openLocalDatabase } from "../../ui/core/localDatabase";
 import { planCsvImport } from "../../ui/domain/csvImport";
 import { createDomainService } from "../../ui/domain/domainService";
+import { taskChanges } from "../taskChanges";
 
 const CHANGES = 200_000;
 const ROWS = 10_000;
 const RUNS = 3;
-
-function changes(node: string): Change[] {
-  const fields = ["title", "priority", "projectId", "due", "createdAt", "deleted", "completedAt"];
-  return Array.from({ length: CHANGES }, (_, i) => {
-    const field = fields[i % fields.length];
-    const value =
-      field === "title"
-        ? `Task ${i} with a realistic title`
-        : field === "priority"
-          ? 1 + (i % 4)
-          : field === "due"
-            ? { date: "2027-01-15", time: "09:30", recurrence: null }
-            : field === "deleted"
-              ? false
-              : field === "createdAt"
-                ? "2026-12-31T10:00:00.000Z"
-                : null;
-    return {
-      entity: "task",
-      id: `00000000-0000-4000-8000-${String(Math.floor(i / fields.length)).padStart(12, "0")}`,
-      field,
-      value,
-      hlc: `${String(1767139200000 + i).padStart(13, "0")}-0000-${node}`,
-    };
-  });
-}
 
 const csv = [
   "Content,Description,Priority,Due Date,Project,Section",
@@ -71,7 +45,7 @@ const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.le
 const figures: Record<string, number[]> = {};
 const record = (name: string, ms: number) => (figures[name] ??= []).push(ms);
 
-const source = changes("bench-a");
+const source = taskChanges(CHANGES, "bench-a");
 for (let run = 0; run < RUNS; run++) {
   const bytes = await withLog(async (log) => {
     await log.append(source);
@@ -85,7 +59,7 @@ for (let run = 0; run < RUNS; run++) {
   await withLog(async (log) => {
     record(
       "reference: append 200,000 changes",
-      (await timed(() => log.append(changes("bench-b"))))[0],
+      (await timed(() => log.append(taskChanges(CHANGES, "bench-b"))))[0],
     );
   });
   await withLog(async (log) => {
@@ -115,7 +89,7 @@ for (let run = 0; run < RUNS; run++) {
     figures["import changes"] = [batch];
   });
   await withLog(async (log) => {
-    const same = changes("bench-e").slice(0, figures["import changes"][0]);
+    const same = taskChanges(CHANGES, "bench-e").slice(0, figures["import changes"][0]);
     record("reference: append the import's changes", (await timed(() => log.append(same)))[0]);
   });
 }

@@ -3,40 +3,14 @@
 
 import { startBridge } from "../../tests/support/bridgeHost";
 import { startSyncServer } from "../../tests/support/syncServer";
-import type { Change } from "../../ui/core/change";
 import { createHlcClock } from "../../ui/core/hlc";
 import { openLocalDatabase } from "../../ui/core/localDatabase";
 import { Materializer } from "../../ui/domain/materializer";
 import { hostHttpFetch } from "../../ui/sync/hostHttpFetch";
 import { syncOnce } from "../../ui/sync/syncOnce";
+import { taskChanges } from "../taskChanges";
 
 const TOTAL = 100_000;
-
-function changes(): Change[] {
-  const fields = ["title", "priority", "projectId", "due", "createdAt", "deleted", "completedAt"];
-  return Array.from({ length: TOTAL }, (_, i) => {
-    const field = fields[i % fields.length]!;
-    const value =
-      field === "title"
-        ? `Task ${i} with a realistic title`
-        : field === "priority"
-          ? 1 + (i % 4)
-          : field === "due"
-            ? { date: "2027-01-15", time: "09:30", recurrence: null }
-            : field === "deleted"
-              ? false
-              : field === "createdAt"
-                ? "2026-12-31T10:00:00.000Z"
-                : null;
-    return {
-      entity: "task",
-      id: `00000000-0000-4000-8000-${String(Math.floor(i / fields.length)).padStart(12, "0")}`,
-      field,
-      value,
-      hlc: `${String(1767139200000 + i).padStart(13, "0")}-0000-bench-a`,
-    };
-  });
-}
 
 async function time<T>(work: () => Promise<T>): Promise<[number, T]> {
   const start = performance.now();
@@ -49,7 +23,7 @@ const a = startBridge();
 const b = startBridge();
 try {
   const logA = await openLocalDatabase(a.invoke);
-  await logA.append(changes());
+  await logA.append(taskChanges(TOTAL, "bench-a"));
   const [pushMs] = await time(() =>
     syncOnce(
       logA,

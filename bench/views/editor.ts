@@ -9,6 +9,7 @@
 import type { Page } from "playwright-core";
 import { openApp } from "../../tests/support/browser";
 import { buildBrowserUi } from "../../tests/support/buildBrowserUi";
+import { firstInboxRender, keyFrames, median, summary } from "./measure";
 
 const TASKS = 5000;
 const RUNS = 5;
@@ -37,28 +38,6 @@ function inboxSeed(withDescriptions: boolean) {
   };
 }
 
-/** Resolves after the browser has laid out and painted the current DOM. */
-const NEXT_FRAME = "new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)))";
-
-async function firstRender(page: Page): Promise<number> {
-  return page.evaluate(`(async () => {
-    const start = performance.now();
-    const seen = new Promise((done) => {
-      const observer = new MutationObserver(() => {
-        if (document.querySelector(".view-subtitle")?.textContent === "${TASKS} tasks" && document.querySelector("li.task")) {
-          observer.disconnect();
-          done();
-        }
-      });
-      observer.observe(document.querySelector(".main"), { childList: true, subtree: true });
-    });
-    [...document.querySelectorAll(".nav-item")].find((b) => b.textContent.startsWith("Inbox")).click();
-    await seen;
-    await ${NEXT_FRAME};
-    return performance.now() - start;
-  })()`);
-}
-
 /** From the "e" key to the dialog painted, and to the description editor ready. */
 async function openEditor(page: Page): Promise<{ dialog: number; editor: number }> {
   await page.locator("li.task").first().click();
@@ -85,36 +64,6 @@ async function openEditor(page: Page): Promise<{ dialog: number; editor: number 
   return (await page.evaluate("window.__open")) as { dialog: number; editor: number };
 }
 
-/** Keydown to the next painted frame, for each key typed into the focused element. */
-async function typing(page: Page, text: string): Promise<number[]> {
-  await page.evaluate(`(() => {
-    window.__keyFrames = [];
-    document.activeElement.addEventListener("keydown", (event) => {
-      const start = event.timeStamp;
-      requestAnimationFrame(() => setTimeout(() => window.__keyFrames.push(performance.now() - start), 0));
-    });
-  })()`);
-  for (const key of text) {
-    await page.keyboard.press(key === " " ? "Space" : key);
-    await page.evaluate(NEXT_FRAME);
-  }
-  return (await page.evaluate("window.__keyFrames")) as number[];
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-function summary(values: number[]) {
-  const round = (n: number) => Math.round(n * 10) / 10;
-  return {
-    median: round(median(values)),
-    min: round(Math.min(...values)),
-    max: round(Math.max(...values)),
-  };
-}
-
 buildBrowserUi();
 const inbox = { plain: [] as number[], described: [] as number[] };
 const firstOpen: { dialog: number; editor: number }[] = [];
@@ -124,7 +73,9 @@ for (let run = 0; run < RUNS; run++) {
   for (const withDescriptions of [false, true]) {
     const app = await openApp({ seed: inboxSeed(withDescriptions) });
     try {
-      inbox[withDescriptions ? "described" : "plain"].push(await firstRender(app.page));
+      inbox[withDescriptions ? "described" : "plain"].push(
+        (await firstInboxRender(app.page, TASKS)).frame,
+      );
       if (!withDescriptions) continue;
       for (let open = 0; open < OPENS; open++) {
         (open === 0 ? firstOpen : laterOpen).push(await openEditor(app.page));
@@ -134,12 +85,12 @@ for (let run = 0; run < RUNS; run++) {
       }
       await app.page.locator(".task-editor .bn-editor").click();
       await app.page.keyboard.press("ControlOrMeta+End");
-      keys.description.push(...(await typing(app.page, TYPED)));
+      keys.description.push(...(await keyFrames(app.page, TYPED)));
       await app.page.keyboard.press("Escape");
       await app.page.keyboard.press("Escape");
       await app.page.locator(".task-editor").waitFor({ state: "detached" });
       await app.page.locator(".qa-input").focus();
-      keys.quickAdd.push(...(await typing(app.page, TYPED)));
+      keys.quickAdd.push(...(await keyFrames(app.page, TYPED)));
     } finally {
       await app.close();
     }

@@ -7,6 +7,7 @@
 import type { Page } from "playwright-core";
 import { openApp } from "../../tests/support/browser";
 import { buildBrowserUi } from "../../tests/support/buildBrowserUi";
+import { keyFrames, median, NEXT_FRAME, summary } from "./measure";
 
 const RUNS = 5;
 const TYPED = "more notes";
@@ -52,8 +53,6 @@ const PAGES = [
   },
 ];
 
-const NEXT_FRAME = "new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)))";
-
 /** From the click on the page's row to its editor painted with every block. */
 async function open(page: Page, title: string, blocks: number): Promise<number> {
   await page.getByRole("button", { name: "Inbox" }).click();
@@ -77,18 +76,7 @@ async function open(page: Page, title: string, blocks: number): Promise<number> 
 async function typing(page: Page): Promise<number[]> {
   await page.locator(".page-view .bn-block-content").last().click();
   await page.keyboard.press("Control+End");
-  await page.evaluate(`(() => {
-    window.__keyFrames = [];
-    document.activeElement.addEventListener("keydown", (event) => {
-      const start = event.timeStamp;
-      requestAnimationFrame(() => setTimeout(() => window.__keyFrames.push(performance.now() - start), 0));
-    });
-  })()`);
-  for (const key of TYPED) {
-    await page.keyboard.press(key === " " ? "Space" : key);
-    await page.evaluate(NEXT_FRAME);
-  }
-  return (await page.evaluate("window.__keyFrames")) as number[];
+  return keyFrames(page, TYPED);
 }
 
 /** From a flush (the window losing focus) to "Saved" shown: serialise, write, reload, draw. */
@@ -117,20 +105,6 @@ async function heapMiB(page: Page): Promise<number> {
   const { metrics } = await cdp.send("Performance.getMetrics");
   await cdp.detach();
   return (metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0) / 2 ** 20;
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-function summary(values: number[]) {
-  const round = (n: number) => Math.round(n * 10) / 10;
-  return {
-    median: round(median(values)),
-    min: round(Math.min(...values)),
-    max: round(Math.max(...values)),
-  };
 }
 
 buildBrowserUi();

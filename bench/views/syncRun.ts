@@ -7,21 +7,12 @@
 import type { Page } from "playwright-core";
 import { openApp } from "../../tests/support/browser";
 import { buildBrowserUi } from "../../tests/support/buildBrowserUi";
+import { inboxSeed } from "./inboxSeed";
+import { median, NEXT_FRAME } from "./measure";
 
 const TASKS = 5000;
 const PAGES = 5;
 const SYNCS = 10;
-
-function inboxSeed(count: number) {
-  return {
-    tasks: Array.from({ length: count }, (_, i) => ({
-      id: `t-${String(i).padStart(5, "0")}`,
-      title: `Task number ${i} with a plain title`,
-      priority: (i % 4) + 1,
-      createdAt: new Date(Date.UTC(2025, 0, 1, 0, 0, i)).toISOString(),
-    })),
-  };
-}
 
 interface SyncTiming {
   /** Click to "Syncing…" in the DOM. */
@@ -51,7 +42,7 @@ function syncOnce(page: Page): Promise<SyncTiming> {
     });
     button.click();
     await ended;
-    await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    await ${NEXT_FRAME};
     marks.frame = performance.now() - begin;
     return marks;
   })()`) as Promise<SyncTiming>;
@@ -70,11 +61,6 @@ async function timings(tasks: number): Promise<SyncTiming[]> {
   }
 }
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return Math.round(sorted[Math.floor(sorted.length / 2)] * 10) / 10;
-}
-
 buildBrowserUi();
 const big: SyncTiming[] = [];
 const reference: SyncTiming[] = [];
@@ -83,10 +69,11 @@ for (let page = 0; page < PAGES; page++) {
   reference.push(...(await timings(0)));
 }
 
+const round = (n: number) => Math.round(n * 10) / 10;
 console.log(`Manual sync run (no server set), ${PAGES} pages × ${SYNCS} runs, medians (ms):`);
 for (const key of ["start", "end", "frame"] as const) {
-  const a = median(big.map((run) => run[key]));
-  const b = median(reference.map((run) => run[key]));
+  const a = round(median(big.map((run) => run[key])));
+  const b = round(median(reference.map((run) => run[key])));
   console.log(
     `  ${key.padEnd(5)}  ${TASKS} tasks ${a}  empty ${b}  ratio ${Math.round((a / b) * 100) / 100}`,
   );

@@ -1,0 +1,60 @@
+// Timing pieces the view benchmarks share; each runs inside the page.
+import type { Page } from "playwright-core";
+
+/** Resolves after the browser has laid out and painted the current DOM. */
+export const NEXT_FRAME = "new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)))";
+
+/** Keydown to the next painted frame, for each key typed into the focused element. */
+export async function keyFrames(page: Page, text: string): Promise<number[]> {
+  await page.evaluate(`(() => {
+    window.__keyFrames = [];
+    document.activeElement.addEventListener("keydown", (event) => {
+      const start = event.timeStamp;
+      requestAnimationFrame(() => setTimeout(() => window.__keyFrames.push(performance.now() - start), 0));
+    });
+  })()`);
+  for (const key of text) {
+    await page.keyboard.press(key === " " ? "Space" : key);
+    await page.evaluate(NEXT_FRAME);
+  }
+  return (await page.evaluate("window.__keyFrames")) as number[];
+}
+
+/** From the click on Inbox to its `tasks` rows in the DOM, and to the next frame. */
+export function firstInboxRender(
+  page: Page,
+  tasks: number,
+): Promise<{ commit: number; frame: number }> {
+  return page.evaluate(`(async () => {
+    const start = performance.now();
+    let commit = 0;
+    const seen = new Promise((done) => {
+      const observer = new MutationObserver(() => {
+        if (document.querySelector(".view-subtitle")?.textContent === "${tasks} tasks" && document.querySelector("li.task")) {
+          commit = performance.now() - start;
+          observer.disconnect();
+          done();
+        }
+      });
+      observer.observe(document.querySelector(".main"), { childList: true, subtree: true });
+    });
+    [...document.querySelectorAll(".nav-item")].find((b) => b.textContent.startsWith("Inbox")).click();
+    await seen;
+    await ${NEXT_FRAME};
+    return { commit, frame: performance.now() - start };
+  })()`);
+}
+
+export function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+export function summary(values: number[]) {
+  const round = (n: number) => Math.round(n * 10) / 10;
+  return {
+    median: round(median(values)),
+    min: round(Math.min(...values)),
+    max: round(Math.max(...values)),
+  };
+}
