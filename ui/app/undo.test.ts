@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { startBridge, type BridgeHost } from "../../tests/support/bridgeHost";
-import type { Change } from "../core/change";
+import type { Change, JsonValue } from "../core/change";
 import type { ChangeLog } from "../core/changeLog";
 import { formatHlc } from "../core/hlc";
 import { openLocalDatabase } from "../core/localDatabase";
@@ -21,6 +21,11 @@ let stop: () => void;
 const view = () => store.getSnapshot();
 const actions = () => store.actions;
 const task = (id: string) => view().state.tasks.get(id);
+/** A task's field changed on another device a minute after the action. */
+const fromOtherDevice = (id: string, field: string, value: JsonValue) =>
+  log.append([
+    { entity: "task", id, field, value, hlc: formatHlc(NOW.getTime() + 60_000, 0, "other") },
+  ]);
 
 beforeEach(async () => {
   host = startBridge();
@@ -146,30 +151,14 @@ describe("undo", () => {
   it("keeps a field that another device changed since the action", async () => {
     await actions().edit("t1", { title: "Mine", priority: 1 });
     // The other device renames the task later; its change arrives before the undo.
-    await log.append([
-      {
-        entity: "task",
-        id: "t1",
-        field: "title",
-        value: "Theirs",
-        hlc: formatHlc(NOW.getTime() + 60_000, 0, "other"),
-      },
-    ]);
+    await fromOtherDevice("t1", "title", "Theirs");
     await actions().undo();
     expect(task("t1")).toMatchObject({ title: "Theirs", priority: 4 });
   });
 
   it("says so when everything the action changed has changed again", async () => {
     await actions().edit("t1", { title: "Mine" });
-    await log.append([
-      {
-        entity: "task",
-        id: "t1",
-        field: "title",
-        value: "Theirs",
-        hlc: formatHlc(NOW.getTime() + 60_000, 0, "other"),
-      },
-    ]);
+    await fromOtherDevice("t1", "title", "Theirs");
     const rows = (await stored()).length;
     await expect(actions().undo()).resolves.toBe(false);
     expect(view().message).toBe("Changed again since; nothing to undo");
@@ -181,8 +170,7 @@ describe("undo", () => {
     expect(view().message).toBeNull();
     await actions().complete("t1");
     // Another device deletes the task before the undo.
-    const later = formatHlc(NOW.getTime() + 60_000, 0, "other");
-    await log.append([{ entity: "task", id: "t1", field: "deleted", value: true, hlc: later }]);
+    await fromOtherDevice("t1", "deleted", true);
     await expect(actions().undo()).resolves.toBe(false);
     expect(view().message).toBe("Deleted since; nothing to undo");
   });
