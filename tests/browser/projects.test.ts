@@ -3,6 +3,7 @@
 import type { Locator, Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { openApp, type AppPage } from "../support/browser";
+import { projectMenuAction } from "../support/projectMenu";
 
 let app: AppPage | undefined;
 afterEach(async () => {
@@ -24,14 +25,6 @@ async function tree(page: Page): Promise<string[]> {
       return `${row.querySelector(".nav-label")?.textContent}@${depth}`;
     }),
   );
-}
-
-async function menuAction(page: Page, name: string, action: string) {
-  await page
-    .getByRole("button", { name: `Actions for ${name}`, exact: true })
-    .first()
-    .click();
-  await page.getByRole("menuitem", { name: action, exact: true }).click();
 }
 
 async function fillProjectDialog(page: Page, name: string) {
@@ -92,7 +85,7 @@ describe("project dialogs", () => {
         .evaluate((b) => b === document.activeElement),
     ).toBe(true);
 
-    await menuAction(page, "Family", "Add sub-project");
+    await projectMenuAction(page, "Family", "Add sub-project");
     expect(
       await page
         .getByRole("dialog", { name: "Add project" })
@@ -110,7 +103,7 @@ describe("project dialogs", () => {
     await treeRow(page, "Family").locator(".project-main").click();
     expect(await page.locator("li.task .task-title").allTextContents()).toEqual(["call mom"]);
 
-    await menuAction(page, "Family", "Edit");
+    await projectMenuAction(page, "Family", "Edit");
     const edit = page.getByRole("dialog", { name: "Edit project" });
     const editName = edit.getByLabel("Name");
     // The text is selected, so typing replaces it.
@@ -189,9 +182,9 @@ describe("project dialogs", () => {
   it("adds above and below a project, moves one through the dialog, archives and restores", async () => {
     app = await openApp({ seed: family });
     const { page } = app;
-    await menuAction(page, "Alpha Two", "Add project below");
+    await projectMenuAction(page, "Alpha Two", "Add project below");
     await fillProjectDialog(page, "Last child");
-    await menuAction(page, "Alpha One", "Add project above");
+    await projectMenuAction(page, "Alpha One", "Add project above");
     await fillProjectDialog(page, "First child");
     expect(await tree(page)).toEqual([
       "Alpha@1",
@@ -203,14 +196,14 @@ describe("project dialogs", () => {
       "Gamma@1",
     ]);
 
-    await menuAction(page, "Gamma", "Move to…");
+    await projectMenuAction(page, "Gamma", "Move to…");
     const move = page.getByRole("dialog", { name: "Move project" });
     expect(await move.textContent()).toContain('New parent for "Gamma"');
     await move.getByRole("combobox").selectOption({ label: "\u2003Alpha Two" });
     await move.getByRole("button", { name: "Save" }).click();
     await treeRow(page, "Gamma").and(page.locator('[style*="padding-left: 32px"]')).waitFor();
 
-    await menuAction(page, "Alpha", "Archive");
+    await projectMenuAction(page, "Alpha", "Archive");
     await treeRow(page, "Alpha").waitFor({ state: "detached" });
     expect(await tree(page)).toEqual(["Beta@1"]);
     await page.getByRole("button", { name: /^Archived/ }).click();
@@ -230,7 +223,7 @@ describe("project dialogs", () => {
     });
     const { page } = app;
     await treeRow(page, "Alpha").locator(".project-main").click();
-    await menuAction(page, "Alpha", "Delete");
+    await projectMenuAction(page, "Alpha", "Delete");
     const confirm = page.getByRole("alertdialog", { name: "Delete project" });
     expect(await confirm.locator(".confirm-message").textContent()).toBe(
       'Delete project "Alpha" and its 2 sub-projects? Their tasks will disappear too. 1 page in this project will be hidden everywhere, including where it is linked.',
@@ -240,7 +233,7 @@ describe("project dialogs", () => {
     await confirm.waitFor({ state: "detached" });
     expect(await title(page)).toBe("Alpha");
 
-    await menuAction(page, "Alpha", "Delete");
+    await projectMenuAction(page, "Alpha", "Delete");
     await confirm.getByRole("button", { name: "Delete project" }).click();
     await page.locator("h1.view-title", { hasText: "Inbox" }).waitFor();
     expect(await tree(page)).toEqual(["Beta@1", "Gamma@1"]);

@@ -6,6 +6,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { openChangeLog, type ChangeLog } from "../../ui/core/changeLog";
 import { DatabaseClient } from "../../ui/core/dbClient";
 import { openApp, type AppPage } from "../support/browser";
+import { projectMenuAction } from "../support/projectMenu";
 
 let app: AppPage | undefined;
 afterEach(async () => {
@@ -124,13 +125,6 @@ describe("undo of project actions", () => {
     page.locator("li[data-drop-project]", {
       has: page.locator(".nav-label", { hasText: new RegExp(`^${name}$`) }),
     });
-  async function menuAction(page: Page, name: string, action: string) {
-    await page
-      .getByRole("button", { name: `Actions for ${name}`, exact: true })
-      .first()
-      .click();
-    await page.getByRole("menuitem", { name: action, exact: true }).click();
-  }
   const seed = {
     projects: [
       { id: "home", name: "Home" },
@@ -142,7 +136,7 @@ describe("undo of project actions", () => {
   it("puts an archived project back", async () => {
     app = await openApp({ seed });
     const { page } = app;
-    await menuAction(page, "Home", "Archive");
+    await projectMenuAction(page, "Home", "Archive");
     await treeRow(page, "Home").waitFor({ state: "detached" });
     await expect.poll(() => toast(page).textContent()).toBe("Project archived");
     await page.keyboard.press("Control+z");
@@ -153,7 +147,7 @@ describe("undo of project actions", () => {
   it("brings a deleted project back with its sub-project and tasks", async () => {
     app = await openApp({ seed });
     const { page } = app;
-    await menuAction(page, "Home", "Delete");
+    await projectMenuAction(page, "Home", "Delete");
     await page.getByRole("alertdialog").getByRole("button", { name: "Delete project" }).click();
     await treeRow(page, "Home").waitFor({ state: "detached" });
     await expect.poll(() => toast(page).textContent()).toBe("Project deleted");
