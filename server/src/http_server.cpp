@@ -34,7 +34,8 @@ constexpr std::chrono::milliseconds kStopGrace{500};
 struct HttpServer::Io {
     using WorkGuard = net::executor_work_guard<net::io_context::executor_type>;
 
-    Io(unsigned loop_count, unsigned worker_count) : storage_workers(worker_count) {
+    Io(unsigned loop_count, unsigned worker_count)
+        : storage_workers(worker_count), pull_workers(loop_count) {
         for (unsigned i = 0; i < loop_count; ++i) {
             loops.push_back(std::make_unique<net::io_context>(1));
             keep_running.emplace_back(loops.back()->get_executor());
@@ -46,6 +47,7 @@ struct HttpServer::Io {
 
     std::optional<net::ssl::context> tls;
     net::thread_pool storage_workers;
+    net::thread_pool pull_workers;
     std::vector<std::unique_ptr<net::io_context>> loops;
     std::vector<WorkGuard> keep_running;
     std::optional<tcp::acceptor> acceptor;
@@ -104,8 +106,8 @@ std::uint16_t HttpServer::start() {
                                  std::to_string(options_.port) + ": " + e.code().message());
     }
     std::uint16_t port = io_->acceptor->local_endpoint().port();
-    context_.emplace(
-        SessionContext{exchange_, options_.limits, io_->storage_workers.get_executor()});
+    context_.emplace(SessionContext{exchange_, options_.limits, io_->storage_workers.get_executor(),
+                                    io_->pull_workers.get_executor()});
 
     auto accept_loop = [this]() -> net::awaitable<void> {
         net::steady_timer pause{*io_->loops.front()};
@@ -171,6 +173,7 @@ void HttpServer::stop() {
     // Storage work still running refers to connections of the stopped loops: let it finish
     // before the loops and their connections go.
     io_->storage_workers.join();
+    io_->pull_workers.join();
     io_.reset();
 }
 

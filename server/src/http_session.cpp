@@ -88,7 +88,8 @@ class Session {
           tracked_(tracked),
           exchange_(context.exchange),
           limits_(context.limits),
-          workers_(context.storage_workers) {}
+          workers_(context.storage_workers),
+          pull_workers_(context.pull_workers) {}
 
     net::awaitable<void> run() {
         for (;;) {
@@ -167,13 +168,16 @@ class Session {
         }
     }
 
-    // Runs `work` on a storage worker and resumes here with its result.
+    // Runs `work` on a storage worker (or on `workers`) and resumes here with its result.
     template <class Work>
     net::awaitable<std::invoke_result_t<Work>> on_workers(Work work) {
+        co_return co_await on(workers_, std::move(work));
+    }
+    template <class Work>
+    net::awaitable<std::invoke_result_t<Work>> on(net::any_io_executor workers, Work work) {
         using Result = std::invoke_result_t<Work>;
         co_return co_await net::co_spawn(
-            workers_, [&work]() -> net::awaitable<Result> { co_return work(); },
-            net::use_awaitable);
+            workers, [&work]() -> net::awaitable<Result> { co_return work(); }, net::use_awaitable);
     }
 
     net::awaitable<Outcome> handle(Parser& parser) {
@@ -298,7 +302,7 @@ class Session {
 
     // The next piece of the pull into `piece`; the refusal when storage failed.
     net::awaitable<std::optional<Refusal>> fill(PullResponse& pull, std::string& piece) {
-        co_return co_await on_workers([&]() -> std::optional<Refusal> {
+        co_return co_await on(pull_workers_, [&]() -> std::optional<Refusal> {
             try {
                 pull.fill(piece, kPieceBytes);
                 return std::nullopt;
@@ -324,6 +328,7 @@ class Session {
     SyncExchange& exchange_;
     const SessionLimits& limits_;
     net::any_io_executor workers_;
+    net::any_io_executor pull_workers_;
     beast::flat_buffer buffer_;
 };
 

@@ -35,6 +35,10 @@ struct SessionContext {
     // Threads for the blocking storage work, so that a request waiting for its commit does not
     // hold up the other connections of its event loop.
     boost::asio::any_io_executor storage_workers;
+    // Threads that read the rest of answers already under way. Those hold a snapshot (on
+    // PostgreSQL a pooled connection) until they end, so they must never queue behind requests
+    // that wait for a connection.
+    boost::asio::any_io_executor pull_workers;
 };
 
 // Closes a connection from any thread, on the connection's own event loop, if it is still open.
