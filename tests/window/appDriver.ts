@@ -76,7 +76,8 @@ export async function startApp(
       async close() {
         await browser.deleteSession().catch(() => undefined);
         driver.kill();
-        if (ownDataHome) rmSync(dataHome, { recursive: true, force: true });
+        if (ownDataHome)
+          rmSync(dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
       },
     };
   } catch (error) {

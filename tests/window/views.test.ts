@@ -40,9 +40,13 @@ describe("the app window", () => {
     expect(await browser.$$("li.task").length).toBe(3);
 
     // Inbox order: due tasks by date, then the rest.
+    const titles = await browser.$$("li.task .task-title").map((title) => title.getText());
+    expect(titles).toEqual(["buy milk", "call mom", "water the plants"]);
+    // The highlight stayed on the first task typed as others came in above it.
+    expect(await selectedTitle()).toBe("call mom");
+    await browser.keys("k");
     expect(await selectedTitle()).toBe("buy milk");
     await browser.keys("j");
-    expect(await selectedTitle()).toBe("call mom");
     await browser.keys("j");
     await browser.keys("k");
     expect(await selectedTitle()).toBe("call mom");
