@@ -22,6 +22,7 @@ const THEIR_DUE = { date: "2030-03-04", time: "08:00", recurrence: null };
 it("saving after a sync keeps the other device's title, due value and description", async () => {
   server = await startSyncServer();
   app = await openApp({
+    memoryTokens: true,
     seed: {
       tasks: [
         {
@@ -37,10 +38,13 @@ it("saving after a sync keeps the other device's title, due value and descriptio
   await connectApp(app, server);
   const other = await shelf.device(server);
   await expect
-    .poll(async () => {
-      await settle([other]);
-      return state(other).tasks.get("t1")?.title;
-    })
+    .poll(
+      async () => {
+        await settle([other]);
+        return state(other).tasks.get("t1")?.title;
+      },
+      { timeout: 30000, interval: 500 },
+    )
     .toBe("Plan the trip");
 
   await page.getByRole("button", { name: "Inbox" }).click();
@@ -55,8 +59,17 @@ it("saving after a sync keeps the other device's title, due value and descriptio
     due: THEIR_DUE,
   });
   await settle([other]);
-  await page.evaluate(() => window.dispatchEvent(new Event("focus")));
-  await page.locator("li.task .task-title", { hasText: "Plan the long trip" }).waitFor();
+  // Coming back to the window syncs; one that lands while a sync runs may be passed over.
+  const theirTitle = page.locator("li.task .task-title", { hasText: "Plan the long trip" });
+  await expect
+    .poll(
+      async () => {
+        await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+        return theirTitle.count();
+      },
+      { timeout: 30000, interval: 1000 },
+    )
+    .toBe(1);
 
   const log = await changeLog(host.bridge.invoke);
   const before = (await log.all()).length;

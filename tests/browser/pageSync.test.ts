@@ -41,6 +41,7 @@ async function storedPages() {
 async function twoDevices() {
   server = await startSyncServer();
   app = await openApp({
+    memoryTokens: true,
     seed: {
       pages: [
         {
@@ -57,10 +58,13 @@ async function twoDevices() {
   await connectApp(app, server);
   const other = await shelf.device(server);
   await expect
-    .poll(async () => {
-      await settle([other]);
-      return state(other).pages.get("p1")?.title;
-    })
+    .poll(
+      async () => {
+        await settle([other]);
+        return state(other).pages.get("p1")?.title;
+      },
+      { timeout: 30000, interval: 500 },
+    )
     .toBe("Trip");
 
   await page
@@ -82,8 +86,9 @@ it("a newer document arriving over unsaved typing makes the page read-only and k
   // Typing keeps restarting the pause, so these edits are unsaved when the sync lands.
   const notice = page.locator(".page-view .page-notice");
   await page.keyboard.type(" local");
-  await page.evaluate(() => window.dispatchEvent(new Event("focus")));
-  for (let i = 0; i < 30 && (await notice.count()) === 0; i += 1) {
+  // Coming back to the window syncs; one that lands while a sync runs may be passed over.
+  for (let i = 0; i < 100 && (await notice.count()) === 0; i += 1) {
+    if (i % 10 === 0) await page.evaluate(() => window.dispatchEvent(new Event("focus")));
     await page.keyboard.type("!");
     await page.waitForTimeout(150);
   }
@@ -111,10 +116,16 @@ it("a synced document replaces an editor with nothing unsaved, and is not writte
   const theirs = SHORT.replace('"short"', '"from the other device"');
   await other.store.actions.updatePage("p1", { content: theirs });
   await settle([other]);
-  await page.evaluate(() => window.dispatchEvent(new Event("focus")));
-  await page
-    .locator(".page-view .bn-block-content", { hasText: "from the other device" })
-    .waitFor();
+  const synced = page.locator(".page-view .bn-block-content", { hasText: "from the other device" });
+  await expect
+    .poll(
+      async () => {
+        await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+        return synced.count();
+      },
+      { timeout: 30000, interval: 1000 },
+    )
+    .toBe(1);
   await page.waitForTimeout(1800);
   await page.getByRole("button", { name: "Inbox" }).click();
   const log = await changeLog(app!.host.bridge.invoke);

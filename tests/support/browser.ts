@@ -38,9 +38,11 @@ export async function openApp(
     storage?: Record<string, string>;
     /** The page's clock stands still at this moment (its timers still run). */
     now?: Date;
+    /** The sync token kept in memory, not in the keyring other tests share. */
+    memoryTokens?: boolean;
   } = {},
 ): Promise<AppPage> {
-  const host = await startTestHost();
+  const host = await startTestHost(undefined, { memoryTokens: options.memoryTokens });
   if (options.seed) await storeSeed(host.bridge.invoke, options.seed);
   const browser = await launchChromium();
   try {

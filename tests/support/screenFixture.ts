@@ -1,6 +1,5 @@
 // The fixed day, data and views the screenshot and layout checks share.
 import type { Page } from "playwright-core";
-import { startBridge } from "./bridgeHost";
 import { openApp, type AppPage } from "./browser";
 
 /** Wednesday 9 December 2026, mid-morning, in the machine's time zone. */
@@ -87,19 +86,13 @@ const SCREEN_SEED = {
 const SCREEN_STORAGE = { "tallyfern.archivedGroupOpen": '["open"]' };
 
 /** The app on the fixed day with the fixed data. */
-export async function openScreenApp(options: {
+export function openScreenApp(options: {
   width: number;
   height: number;
   colorScheme?: "light" | "dark";
 }): Promise<AppPage> {
-  // The keyring outlives each test: a token another test saved would show in settings.
-  const bridge = startBridge();
-  try {
-    await bridge.invoke("clear_token");
-  } finally {
-    await bridge.close();
-  }
   return openApp({
+    memoryTokens: true,
     ...options,
     seed: SCREEN_SEED as never,
     storage: SCREEN_STORAGE,

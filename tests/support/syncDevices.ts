@@ -85,7 +85,6 @@ export async function connectApp({ page, host }: AppPage, server: SyncServer): P
   await page.getByRole("button", { name: "Sync now" }).click();
 }
 
-/** Syncs until nothing is left to exchange (a push can bring more to pull). */
 /** Syncs every device in turn until all hold the same changes (a sync asked for while
  * an automatic one runs may be skipped, so two rounds are not always enough). */
 export async function settle(devices: Device[]) {

@@ -13,7 +13,9 @@ import {
   RELAY_PATH,
   RELAY_TOKEN_HEADER,
 } from "../../ui/core/hostInvoker";
+import { transportOf } from "../../ui/core/hostInvoker";
 import { startBridge, type BridgeHost } from "./bridgeHost";
+import { withMemoryTokens } from "./memoryTokens";
 
 // A directory of its own lets several browser runs build side by side.
 export const BROWSER_UI_DIR = resolve(process.env.TALLYFERN_BROWSER_UI ?? "build/browser-ui");
@@ -65,8 +67,15 @@ function sendJson(response: ServerResponse, body: unknown) {
   send(response, 200, "application/json", JSON.stringify(body));
 }
 
-export async function startTestHost(root = BROWSER_UI_DIR): Promise<TestHost> {
-  const bridge = startBridge();
+/** With `memoryTokens`, the sync token lives in this host's memory instead of the one
+ * keyring item that tests running beside it share. */
+export async function startTestHost(
+  root = BROWSER_UI_DIR,
+  options: { memoryTokens?: boolean } = {},
+): Promise<TestHost> {
+  const real = startBridge();
+  const tokens = options.memoryTokens ? withMemoryTokens(real.invoke) : null;
+  const bridge: BridgeHost = tokens ? { ...real, invoke: tokens, send: transportOf(tokens) } : real;
   const token = randomBytes(24).toString("hex");
   const openedUrls: string[] = [];
   let origin = "";
