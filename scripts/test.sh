@@ -56,7 +56,7 @@ run_vitest() {
   [ "${display:-}" = xvfb ] && x=(xvfb-run -a -s "-screen 0 1280x800x24")
   NO_COLOR=1 scripts/with-keyring.sh "${x[@]}" npx vitest run --reporter=default --reporter=json \
     --outputFile="$out" "$@" >"$reports/vitest-$name.log" 2>&1
-  grep -E "Test Files|Tests  |FAIL|×" "$reports/vitest-$name.log" | head -n 40
+  grep -E "Test Files|Tests  |FAIL|×|^[A-Za-z]*Error:" "$reports/vitest-$name.log" | head -n 40
   if [ -f "$out" ]; then
     # shellcheck disable=SC2046
     count $(vitest_counts "$out")

@@ -224,7 +224,18 @@ describe("saving", () => {
     const counter = dialog(page).locator(".char-count");
     const save = dialog(page).getByRole("button", { name: "Save" });
     await clickFirstBlock(page);
-    await page.keyboard.press("Control+End");
+    // The caret goes to the end of the text itself: keys like Ctrl+End may land in the
+    // editor's empty trailing block, which counts a paragraph break.
+    await editorArea(page)
+      .locator(".bn-inline-content")
+      .first()
+      .evaluate((text) => {
+        const range = document.createRange();
+        range.selectNodeContents(text);
+        range.collapse(false);
+        document.getSelection()?.removeAllRanges();
+        document.getSelection()?.addRange(range);
+      });
     await page.keyboard.insertText("b".repeat(99));
     expect(await counter.count()).toBe(0);
     await page.keyboard.insertText("b");

@@ -3,7 +3,7 @@
 // the caller runs under an X server (xvfb-run).
 
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -30,6 +30,28 @@ function freePort(): Promise<number> {
       server.close(() => done(typeof address === "object" && address ? address.port : 0));
     });
   });
+}
+
+/** The process ids below pid (the app and its web processes, for the driver). */
+function descendants(pid: number): number[] {
+  let children: number[] = [];
+  try {
+    for (const task of readdirSync(`/proc/${pid}/task`)) {
+      const text = readFileSync(`/proc/${pid}/task/${task}/children`, "utf8");
+      children = children.concat(text.split(" ").filter(Boolean).map(Number));
+    }
+  } catch {
+    return []; // already gone
+  }
+  return children.flatMap((child) => [child, ...descendants(child)]);
+}
+
+/** Waits until none of pids runs: their folders can be removed without a late write. */
+async function waitForExit(pids: number[], timeoutMs = 15000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  while (pids.some((pid) => existsSync(`/proc/${pid}`)) && Date.now() < deadline) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
 }
 
 async function waitForDriver(port: number, driver: ChildProcess): Promise<void> {
@@ -73,11 +95,13 @@ export async function startApp(
       browser,
       dataHome,
       dbPath: join(dataHome, "dev.tallyfern.desktop", "tallyfern.db"),
+      // Returns once the app and its web processes have exited.
       async close() {
+        const started = driver.pid === undefined ? [] : [driver.pid, ...descendants(driver.pid)];
         await browser.deleteSession().catch(() => undefined);
         driver.kill();
-        if (ownDataHome)
-          rmSync(dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+        await waitForExit(started);
+        if (ownDataHome) rmSync(dataHome, { recursive: true, force: true });
       },
     };
   } catch (error) {

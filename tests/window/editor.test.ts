@@ -21,7 +21,7 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await session?.close();
-  rmSync(dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  rmSync(dataHome, { recursive: true, force: true });
 });
 
 async function storedDescriptions(dbPath: string): Promise<string[]> {

@@ -17,7 +17,7 @@ let session: AppSession | undefined;
 
 afterAll(async () => {
   await session?.close();
-  rmSync(dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  rmSync(dataHome, { recursive: true, force: true });
 });
 
 async function storedText(): Promise<string> {
