@@ -4,7 +4,7 @@
 import { afterEach, expect, it } from "vitest";
 import { openApp, type AppPage } from "../support/browser";
 import { changeLog, storedState } from "../support/storedState";
-import { connectApp, deviceShelf, settle, state } from "../support/syncDevices";
+import { connectApp, deviceShelf, focusUntilShown, settle, state } from "../support/syncDevices";
 import { startSyncServer, type SyncServer } from "../support/syncServer";
 
 let app: AppPage | undefined;
@@ -61,15 +61,7 @@ it("saving after a sync keeps the other device's title, due value and descriptio
   await settle([other]);
   // Coming back to the window syncs; one that lands while a sync runs may be passed over.
   const theirTitle = page.locator("li.task .task-title", { hasText: "Plan the long trip" });
-  await expect
-    .poll(
-      async () => {
-        await page.evaluate(() => window.dispatchEvent(new Event("focus")));
-        return theirTitle.count();
-      },
-      { timeout: 30000, interval: 1000 },
-    )
-    .toBe(1);
+  await focusUntilShown(page, theirTitle);
 
   const log = await changeLog(host.bridge.invoke);
   const before = (await log.all()).length;

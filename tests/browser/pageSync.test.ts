@@ -3,7 +3,7 @@
 import { afterEach, expect, it } from "vitest";
 import { openApp, type AppPage } from "../support/browser";
 import { changeLog, storedState } from "../support/storedState";
-import { connectApp, deviceShelf, settle, state } from "../support/syncDevices";
+import { connectApp, deviceShelf, focusUntilShown, settle, state } from "../support/syncDevices";
 import { startSyncServer, type SyncServer } from "../support/syncServer";
 
 let app: AppPage | undefined;
@@ -117,15 +117,7 @@ it("a synced document replaces an editor with nothing unsaved, and is not writte
   await other.store.actions.updatePage("p1", { content: theirs });
   await settle([other]);
   const synced = page.locator(".page-view .bn-block-content", { hasText: "from the other device" });
-  await expect
-    .poll(
-      async () => {
-        await page.evaluate(() => window.dispatchEvent(new Event("focus")));
-        return synced.count();
-      },
-      { timeout: 30000, interval: 1000 },
-    )
-    .toBe(1);
+  await focusUntilShown(page, synced);
   await page.waitForTimeout(1800);
   await page.getByRole("button", { name: "Inbox" }).click();
   const log = await changeLog(app!.host.bridge.invoke);

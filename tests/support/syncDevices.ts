@@ -1,5 +1,7 @@
 // Devices for end-to-end sync tests: each is the real store over its own bridged
 // database, syncing through the host's HTTP client to a real server on loopback.
+import type { Locator, Page } from "playwright-core";
+import { expect } from "vitest";
 import { TodoStore } from "../../ui/app/todoStore";
 import { until } from "../../ui/app/storeFakes";
 import type { ChangeLog } from "../../ui/core/changeLog";
@@ -83,6 +85,20 @@ export async function connectApp({ page, host }: AppPage, server: SyncServer): P
   await saveToken(host.bridge.invoke, server.newToken());
   await saveServerUrl(await changeLog(host.bridge.invoke), server.url);
   await page.getByRole("button", { name: "Sync now" }).click();
+}
+
+/** Brings the app's window back into focus, which syncs, until shown is on the page once:
+ * a sync asked for while another runs may be passed over. */
+export async function focusUntilShown(page: Page, shown: Locator): Promise<void> {
+  await expect
+    .poll(
+      async () => {
+        await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+        return shown.count();
+      },
+      { timeout: 30000, interval: 1000 },
+    )
+    .toBe(1);
 }
 
 /** Syncs every device in turn until all hold the same changes (a sync asked for while

@@ -3,7 +3,7 @@
 import { memo, useEffect, useRef } from "react";
 import type { DateKey } from "../../dates/types";
 import type { Task } from "../../domain/entities";
-import { CheckIcon } from "../controls/icons";
+import { CompleteButton } from "../controls/CompleteButton";
 import { DescriptionPreview } from "../description/DescriptionPreview";
 import type { RowTag } from "./rowTags";
 import { TaskMetaLine } from "./TaskMetaLine";
@@ -49,18 +49,12 @@ export const TaskRow = memo(function TaskRow({
       onClick={() => onSelect(index)}
       onDoubleClick={() => onOpen(task.id)}
     >
-      <button
-        type="button"
-        className={`check p${task.priority}`}
-        aria-label={`Complete ${task.title}`}
-        onClick={(event) => {
-          event.stopPropagation();
-          onComplete(task.id);
-        }}
-        onDoubleClick={(event) => event.stopPropagation()}
-      >
-        <CheckIcon size={12} strokeWidth={2.4} />
-      </button>
+      <CompleteButton
+        title={task.title}
+        priority={task.priority}
+        onComplete={() => onComplete(task.id)}
+        tickSize={12}
+      />
       <div className="task-body">
         <div className="task-title">{task.title}</div>
         {task.description !== "" && <DescriptionPreview description={task.description} />}

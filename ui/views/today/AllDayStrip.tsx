@@ -1,7 +1,7 @@
 // Today's tasks without a time, as chips above the grid.
 import { memo } from "react";
 import type { Task } from "../../domain/entities";
-import { CheckIcon } from "../controls/icons";
+import { CompleteButton } from "../controls/CompleteButton";
 import { markStyle, type MarkColours } from "../projects/projectMark";
 import { enterOpens } from "./enterOpens";
 
@@ -37,17 +37,12 @@ export const AllDayStrip = memo(function AllDayStrip({
               onClick={() => onOpen(task.id)}
               onKeyDown={enterOpens(() => onOpen(task.id))}
             >
-              <button
-                type="button"
-                className={`check p${task.priority}`}
-                aria-label={`Complete ${task.title}`}
-                onClick={(event) => {
-                  event.stopPropagation();
-                  onComplete(task.id);
-                }}
-              >
-                <CheckIcon size={10} strokeWidth={2.4} />
-              </button>
+              <CompleteButton
+                title={task.title}
+                priority={task.priority}
+                onComplete={() => onComplete(task.id)}
+                tickSize={10}
+              />
               <span className="all-day-title">{task.title}</span>
             </div>
           );

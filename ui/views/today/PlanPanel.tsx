@@ -13,7 +13,8 @@ import { dueBucket, dueLabel } from "../../dates";
 import type { DateKey } from "../../dates/types";
 import type { Task } from "../../domain/entities";
 import { followScroll } from "../controls/followScroll";
-import { CheckIcon, ChevronIcon, HashIcon } from "../controls/icons";
+import { CompleteButton } from "../controls/CompleteButton";
+import { ChevronIcon, HashIcon } from "../controls/icons";
 import { DescriptionPreview } from "../description/DescriptionPreview";
 import { ChipMenu, type ChipMenuItem } from "../pickers/ChipMenu";
 import { enterOpens } from "./enterOpens";
@@ -203,18 +204,12 @@ function PlanRow({
       onClick={() => onOpen(task.id)}
       onKeyDown={enterOpens(() => onOpen(task.id))}
     >
-      <button
-        type="button"
-        className={`check p${task.priority}`}
-        aria-label={`Complete ${task.title}`}
-        onPointerDown={(event) => event.stopPropagation()}
-        onClick={(event) => {
-          event.stopPropagation();
-          onComplete(task.id);
-        }}
-      >
-        <CheckIcon size={10} strokeWidth={2.4} />
-      </button>
+      <CompleteButton
+        title={task.title}
+        priority={task.priority}
+        onComplete={() => onComplete(task.id)}
+        tickSize={10}
+      />
       <div className="plan-row-body">
         <div className="plan-row-title">{task.title}</div>
         {task.description !== "" && <DescriptionPreview description={task.description} />}

@@ -1,6 +1,7 @@
 // One timed task on the grid. Memoised: during a drag only the dragged block
 // gets new props.
 import { memo, type PointerEvent as ReactPointerEvent } from "react";
+import { CompleteButton } from "../controls/CompleteButton";
 import { markStyle, type MarkColours } from "../projects/projectMark";
 import type { DragKind } from "./dragSpans";
 import { enterOpens } from "./enterOpens";
@@ -83,16 +84,7 @@ export const TimeBlockView = memo(function TimeBlockView({
         }}
       />
       {/* Its tick is drawn by the stylesheet: a day can hold hundreds of blocks. */}
-      <button
-        type="button"
-        className={`check p${priority}`}
-        aria-label={`Complete ${title}`}
-        onPointerDown={(event) => event.stopPropagation()}
-        onClick={(event) => {
-          event.stopPropagation();
-          onComplete(taskId);
-        }}
-      />
+      <CompleteButton title={title} priority={priority} onComplete={() => onComplete(taskId)} />
       <div className="block-text">
         <span className="block-title">{title}</span>
         <span className="block-time">{dragging ? shownTime(span) : timeText}</span>
