@@ -4,7 +4,14 @@
 import { afterEach, expect, it } from "vitest";
 import { openApp, type AppPage } from "../support/browser";
 import { changeLog, storedState } from "../support/storedState";
-import { connectApp, deviceShelf, focusUntilShown, settle, state } from "../support/syncDevices";
+import {
+  connectApp,
+  deviceShelf,
+  focusUntilShown,
+  settle,
+  settleUntil,
+  state,
+} from "../support/syncDevices";
 import { startSyncServer, type SyncServer } from "../support/syncServer";
 
 let app: AppPage | undefined;
@@ -37,15 +44,7 @@ it("saving after a sync keeps the other device's title, due value and descriptio
   const { page, host } = app;
   await connectApp(app, server);
   const other = await shelf.device(server);
-  await expect
-    .poll(
-      async () => {
-        await settle([other]);
-        return state(other).tasks.get("t1")?.title;
-      },
-      { timeout: 30000, interval: 500 },
-    )
-    .toBe("Plan the trip");
+  await settleUntil([other], () => state(other).tasks.get("t1")?.title, "Plan the trip");
 
   await page.getByRole("button", { name: "Inbox" }).click();
   await page.locator("li.task").first().click();

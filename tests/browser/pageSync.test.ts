@@ -3,7 +3,14 @@
 import { afterEach, expect, it } from "vitest";
 import { openApp, type AppPage } from "../support/browser";
 import { changeLog, storedState } from "../support/storedState";
-import { connectApp, deviceShelf, focusUntilShown, settle, state } from "../support/syncDevices";
+import {
+  connectApp,
+  deviceShelf,
+  focusUntilShown,
+  settle,
+  settleUntil,
+  state,
+} from "../support/syncDevices";
 import { startSyncServer, type SyncServer } from "../support/syncServer";
 
 let app: AppPage | undefined;
@@ -57,15 +64,7 @@ async function twoDevices() {
   const { page } = app;
   await connectApp(app, server);
   const other = await shelf.device(server);
-  await expect
-    .poll(
-      async () => {
-        await settle([other]);
-        return state(other).pages.get("p1")?.title;
-      },
-      { timeout: 30000, interval: 500 },
-    )
-    .toBe("Trip");
+  await settleUntil([other], () => state(other).pages.get("p1")?.title, "Trip");
 
   await page
     .locator(".sidebar li.page-row", { has: page.locator(".nav-label", { hasText: /^Trip$/ }) })

@@ -110,6 +110,19 @@ export async function settle(devices: Device[]) {
   }
 }
 
+/** Settles devices until read gives expected: another app's sync may still be on its way. */
+export async function settleUntil<T>(devices: Device[], read: () => T, expected: T): Promise<void> {
+  await expect
+    .poll(
+      async () => {
+        await settle(devices);
+        return read();
+      },
+      { timeout: 30000, interval: 500 },
+    )
+    .toBe(expected);
+}
+
 async function sameChanges(devices: Device[]): Promise<boolean> {
   const sets = await Promise.all(devices.map((d) => stamps(d)));
   return sets.every((set) => set.size === sets[0]!.size && [...set].every((h) => sets[0]!.has(h)));
