@@ -1,9 +1,12 @@
 // Search index speed and size over 20,000 tasks, 300 projects and 1,000 pages:
 // building it, one query per keystroke, and catching up after one edit. Each
-// query is timed against a plain scan of the same records for the same text,
-// interleaved, as the reference. Figures only; nothing here passes or fails.
+// query is timed, interleaved, against two references: a plain scan of the same
+// records for the same text, and MiniSearch's own search over the same words
+// with the same options, which builds and sorts a result for every match.
+// Figures only; nothing here passes or fails.
 // Run: node --expose-gc --import tsx bench/search/search.ts
 
+import MiniSearch from "minisearch";
 import { Materializer } from "../../ui/domain/materializer";
 import { seededRandom } from "../../ui/domain/testing/random";
 import { changesOf, seedChanges, stamper } from "../../ui/domain/testing/states";
@@ -97,6 +100,25 @@ const records = [
   ...[...state.projects.values()].map((p) => p.name.toLowerCase()),
   ...[...state.pages.values()].map((p) => p.title.toLowerCase()),
 ];
+const library = new MiniSearch({
+  fields: ["title", "description"],
+  searchOptions: {
+    prefix: (term: string, position: number, terms: string[]) =>
+      position === terms.length - 1 && term.length > 1,
+    combineWith: "AND",
+    boost: { title: 3 },
+  },
+});
+library.addAll([
+  ...[...state.tasks.values()].map((t) => ({
+    id: t.id,
+    title: t.title,
+    description: t.description,
+  })),
+  ...[...state.projects.values()].map((p) => ({ id: p.id, title: p.name, description: "" })),
+  ...[...state.pages.values()].map((p) => ({ id: p.id, title: p.title, description: "" })),
+]);
+
 function scan(query: string): number {
   const words = query.toLowerCase().split(/\s+/).filter(Boolean);
   let found = 0;
@@ -138,21 +160,29 @@ for (let run = 0; run < RUNS; run++) {
 const typed = ["plumber kitchen", "quarterly report draft", "renew passport", "call about tax"];
 const queries: number[] = [];
 const scans: number[] = [];
+const searches: number[] = [];
+const byQuery = new Map<string, number[]>();
 for (let run = 0; run < RUNS; run++) {
   for (const line of typed) {
     for (let end = 1; end <= line.length; end++) {
       const query = line.slice(0, end);
-      queries.push(time(() => index.search(query, LIMIT)));
+      const took = time(() => index.search(query, LIMIT));
+      queries.push(took);
+      byQuery.set(query, [...(byQuery.get(query) ?? []), took]);
       scans.push(time(() => scan(query)));
+      searches.push(time(() => library.search(query).slice(0, LIMIT)));
     }
   }
 }
 
 const updates: number[] = [];
+const afterEdits: number[] = [];
 for (let run = 0; run < 50; run++) {
   materializer.add(changesOf("task", { id: `task-${run}`, title: `${phrase(3)} edited` }, stamp));
   const next = materializer.state();
   updates.push(time(() => index.update(next)));
+  // The first query after a change copies the field lengths again.
+  afterEdits.push(time(() => index.search("call", LIMIT)));
 }
 
 const median = (values: number[]) => summary(values).median;
@@ -165,17 +195,22 @@ console.log(
   "  query / scan, medians:         ",
   Math.round((median(queries) / median(scans)) * 100) / 100,
 );
+console.log("  MiniSearch's search (ms):      ", summary(searches));
+console.log(
+  "  query / MiniSearch's, medians: ",
+  Math.round((median(queries) / median(searches)) * 100) / 100,
+);
 console.log("  catch up after one edit (ms):  ", summary(updates));
+console.log('  "call" just after it (ms):    ', summary(afterEdits));
 console.log(
   "  catch-up / build, medians:     ",
   Math.round((median(updates) / median(builds)) * 1000) / 1000,
 );
-const slowest = typed
-  .flatMap((line) => Array.from({ length: line.length }, (_, end) => line.slice(0, end + 1)))
-  .map((query) => [query, time(() => index.search(query, LIMIT))] as const)
+const slowest = [...byQuery]
+  .map(([query, times]) => [query, median(times)] as const)
   .sort((a, b) => b[1] - a[1])
   .slice(0, 6);
 console.log(
-  "  slowest queries (ms):          ",
+  "  slowest queries, medians (ms): ",
   slowest.map(([q, t]) => `"${q}" ${t.toFixed(1)}`).join(", "),
 );

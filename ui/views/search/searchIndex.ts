@@ -2,9 +2,9 @@
 // the state: each new state is compared record by record with the last one (the
 // state shares every record that did not change), so only what changed is
 // added, replaced or discarded. Every word must match; the one being typed as a prefix.
-import MiniSearch from "minisearch";
 import type { Page, Project, State, Task } from "../../domain/entities";
 import { projectLookup } from "../../domain/projectHierarchy";
+import { RankedSearch } from "./rankedSearch";
 
 export type SearchKind = "task" | "project" | "page";
 
@@ -49,10 +49,11 @@ function isTyped(term: string, position: number, terms: readonly string[]): bool
 }
 
 export class SearchIndex {
-  readonly #index = new MiniSearch<SearchDocument>({
+  readonly #index = new RankedSearch<SearchDocument>({
     idField: "key",
     fields: ["title", "description"],
-    searchOptions: { prefix: isTyped, combineWith: "AND", boost: { title: 3 } },
+    prefix: isTyped,
+    boost: { title: 3 },
   });
   #state: State | null = null;
 
@@ -91,7 +92,7 @@ export class SearchIndex {
     const lookup = projectLookup(state);
     const hits: SearchHit[] = [];
     const done: SearchHit[] = [];
-    for (const result of this.#index.search(query)) {
+    for (const result of this.#index.ranked(query)) {
       const [kind, ...rest] = (result.id as string).split(":");
       const id = rest.join(":");
       const hit = this.#hit(state, lookup, kind as SearchKind, id);
