@@ -1,11 +1,19 @@
 // One timed task on the grid. Memoised: during a drag only the dragged block
-// gets new props.
+// gets new props. A day can hold hundreds, so each is a few plain boxes: the
+// resize handles are drawn by the stylesheet and found by where the press lands.
 import { memo, type PointerEvent as ReactPointerEvent } from "react";
 import { CompleteButton } from "../controls/CompleteButton";
 import { markStyle, type MarkColours } from "../projects/projectMark";
 import type { DragKind } from "./dragSpans";
 import { enterOpens } from "./enterOpens";
-import { blockHeight, pixelsOf, SHORT_BLOCK_PX, spanTimes, type Span } from "./geometry";
+import {
+  blockHeight,
+  blockPartAt,
+  pixelsOf,
+  SHORT_BLOCK_PX,
+  spanTimes,
+  type Span,
+} from "./geometry";
 
 export interface TimeBlockViewProps {
   taskId: string;
@@ -18,6 +26,8 @@ export interface TimeBlockViewProps {
   timeText: string;
   column: number;
   columns: number;
+  /** Whether the block is wide enough for its time line. */
+  timed: boolean;
   colours: MarkColours | null;
   selected: boolean;
   dragging: boolean;
@@ -40,6 +50,7 @@ export const TimeBlockView = memo(function TimeBlockView({
   timeText,
   column,
   columns,
+  timed,
   colours,
   selected,
   dragging,
@@ -71,32 +82,19 @@ export const TimeBlockView = memo(function TimeBlockView({
         width: `${100 / columns}%`,
         ...(colours ? markStyle(colours) : {}),
       }}
-      onPointerDown={(event) => onPress(event, taskId, "move")}
+      onPointerDown={(event) => {
+        const box = event.currentTarget.getBoundingClientRect();
+        onPress(event, taskId, blockPartAt(event.clientY - box.top, box.height));
+      }}
       onClick={() => onOpen(taskId)}
       onKeyDown={enterOpens(() => onOpen(taskId))}
     >
-      <div
-        className="block-handle top"
-        aria-hidden="true"
-        onPointerDown={(event) => {
-          event.stopPropagation();
-          onPress(event, taskId, "resize-start");
-        }}
-      />
       {/* Its tick is drawn by the stylesheet: a day can hold hundreds of blocks. */}
       <CompleteButton title={title} priority={priority} onComplete={() => onComplete(taskId)} />
       <div className="block-text">
         <span className="block-title">{title}</span>
-        <span className="block-time">{dragging ? shownTime(span) : timeText}</span>
+        {timed && <span className="block-time">{dragging ? shownTime(span) : timeText}</span>}
       </div>
-      <div
-        className="block-handle bottom"
-        aria-hidden="true"
-        onPointerDown={(event) => {
-          event.stopPropagation();
-          onPress(event, taskId, "resize-end");
-        }}
-      />
     </div>
   );
 });

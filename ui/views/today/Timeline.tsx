@@ -25,6 +25,7 @@ import {
   shownMinutes,
   spanText,
   taskSpan,
+  TIME_LINE_MIN_PX,
   type Span,
 } from "./geometry";
 import { TimeBlockView } from "./TimeBlockView";
@@ -84,6 +85,8 @@ export function Timeline({
   const nowRef = useRef(nowMinute);
   // Only the blocks near the visible hours are drawn: a crowded day stays quick to show.
   const [shown, setShown] = useState<Span | null>(null);
+  // Narrow columns leave out the time line, so the grid's width is followed too.
+  const [gridWidth, setGridWidth] = useState(0);
 
   // The first view of the day puts the current time a third of the way down.
   useLayoutEffect(() => {
@@ -101,8 +104,16 @@ export function Timeline({
     const update = () => {
       const next = shownMinutes(scroller.scrollTop - gridOffset, scroller.clientHeight);
       setShown((was) => (sameSpan(was, next) ? was : next));
+      setGridWidth(grid.clientWidth);
     };
-    return followScroll(scroller, update);
+    // The plan panel opening or closing narrows the grid without a window resize.
+    const resized = new ResizeObserver(update);
+    resized.observe(grid);
+    const stop = followScroll(scroller, update);
+    return () => {
+      stop();
+      resized.disconnect();
+    };
   }, [gridRef]);
 
   // A block chosen from the keyboard or the plan comes into view; the first
@@ -155,6 +166,7 @@ export function Timeline({
                 timeText={timeText(task)}
                 column={block.column}
                 columns={block.columns}
+                timed={gridWidth / block.columns >= TIME_LINE_MIN_PX}
                 colours={coloursOf(task)}
                 selected={task.id === selectedId}
                 dragging={span !== own}

@@ -13,6 +13,7 @@ import {
 } from "./dragSpans";
 import {
   blockHeight,
+  blockPartAt,
   initialScrollTop,
   minuteAt,
   shownHourLabels,
@@ -80,6 +81,21 @@ describe("grid measures", () => {
   it("draws a 10-minute block 20 px high", () => {
     expect(blockHeight({ start: 1430, end: 1440 })).toBe(20);
     expect(blockHeight({ start: 540, end: 630 })).toBe(84);
+  });
+
+  it.each([
+    // press offset, block height, what it drags
+    [0, 42, "resize-start"],
+    [6.5, 42, "resize-start"],
+    [7, 42, "move"],
+    [34.9, 42, "move"],
+    [35, 42, "resize-end"],
+    [41.5, 42, "resize-end"],
+    [6, 20, "resize-start"],
+    [10, 20, "move"],
+    [13, 20, "resize-end"],
+  ])("a press %d px into a block %d px high drags as %s", (y, height, part) => {
+    expect(blockPartAt(y, height)).toBe(part);
   });
 
   it.each([

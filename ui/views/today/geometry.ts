@@ -9,6 +9,10 @@ export const GRID_PX = (DAY_MINUTES / 60) * HOUR_PX;
 export const MIN_BLOCK_PX = 20;
 /** Blocks lower than this get the compact "short" layout. */
 export const SHORT_BLOCK_PX = 40;
+/** Blocks narrower than this leave out their time line: not even the start would show. */
+export const TIME_LINE_MIN_PX = 72;
+/** The strip at each end of a block that resizes it: its border's pixel and six inside. */
+export const HANDLE_PX = 7;
 export const SNAP_MINUTES = 15;
 export const MIN_DURATION = 15;
 /** A timed task without an end time occupies this long. */
@@ -44,6 +48,12 @@ export function snap(minutes: number): number {
 
 export function blockHeight(span: Span): number {
   return Math.max(pixelsOf(span.end - span.start), MIN_BLOCK_PX);
+}
+
+/** What a press `y` pixels below the top of a block `height` pixels high drags. */
+export function blockPartAt(y: number, height: number): "move" | "resize-start" | "resize-end" {
+  if (y < HANDLE_PX) return "resize-start";
+  return y >= height - HANDLE_PX ? "resize-end" : "move";
 }
 
 /** Where a timed task sits; an end of 23:59 means the end of the day. */
