@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the two Debian packages and runs the standard validators over them:
-# desktop-file-validate, appstreamcli and lintian (failing on errors). With
-# TALLYFERN_INSTALL_CHECK=1 (as root, on a machine that may be changed) it then
-# installs them with apt, starts the app from its desktop entry under Xvfb,
-# and removes them again.
+# desktop-file-validate, appstreamcli and lintian (failing on errors). Run as
+# root where apt can install them, it then installs both with apt, starts the
+# app from its desktop entry and from its "New task" action under Xvfb, and
+# removes them again, also when a step fails; elsewhere it says why it skips.
+# TALLYFERN_INSTALL_CHECK=0 skips the install.
 # Run: packaging/check.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,21 +22,60 @@ appstreamcli validate --no-net packaging/dev.tallyfern.desktop.metainfo.xml
 lintian --fail-on error "$app" "$server"
 echo "packages: $app $server"
 
-if [ "${TALLYFERN_INSTALL_CHECK:-}" = 1 ]; then
-  apt-get install -y "./$app" "./$server" >/dev/null
-  trap 'apt-get remove -y tallyfern tallyfern-sync >/dev/null' EXIT
-  test -x /usr/bin/tallyfern
-  test -f /usr/share/metainfo/dev.tallyfern.desktop.metainfo.xml
-  tallyfern-sync --help >/dev/null
-  # Started from its desktop entry, the app is still running a few seconds later. It is
-  # told apart from other running copies by its own data folder.
+# Why the install cannot run here, or nothing when it can.
+install_blocker() {
+  [ "${TALLYFERN_INSTALL_CHECK:-}" = 0 ] && { echo "TALLYFERN_INSTALL_CHECK=0"; return; }
+  [ "$(id -u)" = 0 ] || { echo "not running as root"; return; }
+  for tool in apt-get dpkg-query xvfb-run gio pgrep; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed"; return; }
+  done
+  # A copy installed before the check is not ours to replace or remove.
+  for package in tallyfern tallyfern-sync; do
+    if dpkg-query -W -f '${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
+      echo "$package is installed on this machine already"
+      return
+    fi
+  done
+  apt-get install --simulate "./$app" "./$server" >/dev/null 2>&1 ||
+    echo "apt cannot install the packages here (apt-get install --simulate failed)"
+}
+
+# The command line of one action of the installed desktop entry.
+action_exec() {
+  awk -v group="[Desktop Action $1]" '
+    /^\[/ { inside = ($0 == group) }
+    inside && /^Exec=/ { sub(/^Exec=/, ""); print; exit }' "$entry"
+}
+
+# Started by `launch` (words run under Xvfb), the app is still running a few seconds later.
+# It is told apart from other running copies by a data folder of its own.
+starts() {
+  local home status=0
   home=$(mktemp -d)
-  HOME=$home XDG_DATA_HOME=$home xvfb-run -a sh -c \
-    'gio launch /usr/share/applications/dev.tallyfern.desktop.desktop; sleep 5
-     for pid in $(pgrep -x tallyfern); do
-       if grep -qz "^XDG_DATA_HOME=$XDG_DATA_HOME\$" /proc/$pid/environ; then kill $pid; exit 0; fi
-     done
-     exit 1'
+  HOME=$home XDG_DATA_HOME=$home xvfb-run -a sh -c '
+    "$@" & sleep 5
+    for pid in $(pgrep -x tallyfern); do
+      if grep -qz "^XDG_DATA_HOME=$XDG_DATA_HOME\$" /proc/$pid/environ; then kill $pid; exit 0; fi
+    done
+    exit 1' launch "$@" || status=$?
   rm -rf "$home"
-  echo "installed and started from the desktop entry"
+  return $status
+}
+
+blocker=$(install_blocker)
+if [ -n "$blocker" ]; then
+  echo "install check skipped: $blocker"
+  exit 0
 fi
+trap 'apt-get purge -y tallyfern tallyfern-sync >/dev/null 2>&1 || true' EXIT
+apt-get install -y "./$app" "./$server" >/dev/null
+test -x /usr/bin/tallyfern
+test -f /usr/share/metainfo/dev.tallyfern.desktop.metainfo.xml
+tallyfern-sync --help >/dev/null
+entry=/usr/share/applications/dev.tallyfern.desktop.desktop
+starts gio launch "$entry"
+new_task=$(action_exec new-task)
+[ -n "$new_task" ]
+# shellcheck disable=SC2086 # the entry's command line, split into its words
+starts $new_task
+echo "installed, and started from the desktop entry and its New task action"

@@ -2,10 +2,9 @@
 
 #include <glib.h>
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <utility>
+
+#include "files.h"
 
 namespace tallyfern::app {
 
@@ -17,61 +16,9 @@ using nlohmann::json;
 
 namespace {
 
-// A backup of years of work stays far below this; anything larger is not one of ours.
-constexpr std::uintmax_t kMaxReadBytes = 256u << 20;
-
 fs::path resolve(const fs::path& cwd, const std::string& path) {
     const fs::path given(path);
     return (given.is_absolute() ? given : cwd / given).lexically_normal();
-}
-
-bool inside(const fs::path& folder, const fs::path& path) {
-    const fs::path relative = path.lexically_relative(folder);
-    return !relative.empty() && *relative.begin() != ".." && relative != ".";
-}
-
-std::string reason(const std::error_code& error) { return error.message(); }
-
-core::Result<std::string> read_file(const fs::path& path) {
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (error) return core::Error{"Could not read " + path.string() + ": " + reason(error)};
-    if (size > kMaxReadBytes) {
-        return core::Error{"Could not read " + path.string() + ": it is larger than 256 MiB"};
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad() || !in.is_open()) return core::Error{"Could not read " + path.string()};
-    return bytes;
-}
-
-// Written beside the target and renamed over it, so a failed write leaves the old file whole.
-core::Status write_file(const fs::path& path, const std::string& bytes) {
-    const auto failed = [&](const std::string& why) {
-        return core::Error{"Could not write " + path.string() + ": " + why};
-    };
-    std::error_code error;
-    if (fs::is_directory(path, error)) return failed("it is a folder");
-    fs::create_directories(path.parent_path(), error);
-    if (error) return failed(reason(error));
-    fs::path part = path;
-    part += ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(part, error);
-            return failed("the file could not be written");
-        }
-    }
-    fs::rename(part, path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(part, ignored);
-        return failed(reason(error));
-    }
-    return core::Done{};
 }
 
 std::string base64_encode(const std::string& bytes) {

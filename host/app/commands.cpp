@@ -39,6 +39,7 @@ void register_window_commands(core::CommandTable& table, const WindowServices& s
     add("window_start_dragging", &platform::Window::start_dragging);
     add("window_toggle_maximize", &platform::Window::toggle_maximize);
     add("window_destroy", &platform::Window::destroy);
+    add("window_present", &platform::Window::present);
     // Kept where text stays usable.
     table.add(
         "set_webview_zoom", {{"zoom", ArgKind::number}},

@@ -1,11 +1,16 @@
 // Tallyfern desktop app entry: the app's services and commands, run in the platform's window.
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <optional>
 
 #include "command_line.h"
 #include "commands.h"
 #include "config.h"
+#include "export_folders.h"
 #include "page_channel.h"
 #include "platform/platform.h"
 #include "startup.h"
@@ -27,6 +32,9 @@ class DesktopApp final : public platform::App {
                                  {*db_, app_database_path(dir.value()), *tokens_, fetches_});
         register_window_commands(commands_, {*notifier_, window});
         register_command_line_commands(commands_, command_lines_);
+        register_export_folder_commands(
+            commands_, export_folders_,
+            [this, &window](const std::string& title) { return choose_folder(window, title); });
         return core::Done{};
     }
 
@@ -36,10 +44,36 @@ class DesktopApp final : public platform::App {
 
     void command_line(platform::CommandLine run) override { command_lines_.begin(std::move(run)); }
 
-    // Quitting must not wait for a slow server: the workers are joined next.
-    void stop() override { fetches_.cancel_all(); }
+    // Quitting must not wait for a slow server or an open dialog: the workers are joined next.
+    void stop() override {
+        stopping_ = true;
+        fetches_.cancel_all();
+    }
 
   private:
+    // On a worker: the dialog runs on the main thread while the worker waits for its answer.
+    std::optional<std::filesystem::path> choose_folder(platform::Window& window,
+                                                       const std::string& title) {
+#ifdef TALLYFERN_AUTOMATION
+        // Tests answer the dialog with a folder of their own; empty cancels it.
+        if (const char* folder = std::getenv("TALLYFERN_CHOSEN_FOLDER")) {
+            if (*folder == '\0') return std::nullopt;
+            return std::filesystem::path(folder);
+        }
+#endif
+        auto answer = std::make_shared<std::promise<std::optional<std::filesystem::path>>>();
+        auto chosen = answer->get_future();
+        platform::post_to_main_thread([&window, title, answer] {
+            window.choose_folder(title, [answer](auto folder) { answer->set_value(folder); });
+        });
+        while (chosen.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            if (stopping_) return std::nullopt;
+        }
+        return chosen.get();
+    }
+
+    std::atomic<bool> stopping_ = false;
+    ExportFolders export_folders_;
     std::unique_ptr<core::DbState> db_;
     std::unique_ptr<core::TokenBackend> tokens_ = platform::make_token_store();
     std::unique_ptr<core::DesktopNotifier> notifier_ = platform::make_notifier();

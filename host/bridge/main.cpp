@@ -1,8 +1,11 @@
 // Serves the host's shared commands (database, token and HTTP) over standard input and
 // output, one JSON line per call.
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "app/commands.h"
+#include "app/export_folders.h"
 #include "bridge_session.h"
 #include "platform/platform.h"
 
@@ -30,6 +33,14 @@ int main(int argc, char** argv) {
     core::RunningRequests fetches;
     core::CommandTable table;
     app::register_shared_commands(table, {state, argv[1], *tokens, fetches});
+    // No window to ask in: the folder a test names stands for the user's choice.
+    app::ExportFolders export_folders;
+    app::register_export_folder_commands(
+        table, export_folders, [](const std::string&) -> std::optional<std::filesystem::path> {
+            const char* folder = std::getenv("TALLYFERN_CHOSEN_FOLDER");
+            if (folder == nullptr || *folder == '\0') return std::nullopt;
+            return std::filesystem::path(folder);
+        });
     bridge::serve_lines(std::cin, std::cout, table, kWorkerThreads);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,13 @@ class Window {
     virtual void set_zoom(double level) = 0;
     // Hands a checked link to the desktop's default handler, raised above the window.
     virtual core::Status open_link(const std::string& url) = 0;
+    // Shows the window and brings it to the front, also when it was started hidden.
+    virtual void present() = 0;
+    // Asks for a folder in the desktop's own dialog over the window; `chosen` gets it, or
+    // nothing when the user cancels, once, on the main thread.
+    virtual void choose_folder(
+        const std::string& title,
+        std::function<void(std::optional<std::filesystem::path>)> chosen) = 0;
 };
 
 // What the window looks like and what it loads. The web view serves the page from the

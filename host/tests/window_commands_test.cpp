@@ -30,6 +30,11 @@ struct FakeWindow final : tallyfern::platform::Window {
         calls.push_back("open " + url);
         return Done{};
     }
+    void present() override { calls.push_back("present"); }
+    void choose_folder(const std::string&,
+                       std::function<void(std::optional<std::filesystem::path>)> chosen) override {
+        chosen(std::nullopt);
+    }
 };
 
 struct SilentNotifier final : DesktopNotifier {
@@ -55,6 +60,7 @@ TEST_F(WindowCommandsTest, WindowCommandsRunOnTheMainThreadAndReachTheWindow) {
         {"window_start_dragging", json::object(), "drag"},
         {"window_toggle_maximize", json::object(), "maximize"},
         {"window_destroy", json::object(), "destroy"},
+        {"window_present", json::object(), "present"},
         {"set_webview_zoom", {{"zoom", 1.5}}, "zoom"},
         {"open_url", {{"url", "https://example.com/"}}, "open https://example.com/"},
     };

@@ -1,7 +1,10 @@
-// Backup, restore and CSV import from the settings dialog in a real browser:
-// the preview before anything is written, the backup file downloaded and
-// restored into a second, empty app, and a damaged file refused.
-import { readFileSync } from "node:fs";
+// Backup, restore, CSV import and the Markdown export from the settings dialog
+// in a real browser: the preview before anything is written, the backup file
+// downloaded and restored into a second, empty app, a damaged file refused,
+// and the export written into the folder the (stand-in) dialog chose.
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { openApp, type AppPage } from "../support/browser";
@@ -74,5 +77,73 @@ describe("backup and import in the settings", () => {
       .getByText("This backup is damaged or incomplete; nothing was restored.")
       .first()
       .waitFor();
+  });
+});
+
+describe("Markdown export from the settings", () => {
+  const folders: string[] = [];
+  afterEach(() => {
+    delete process.env.TALLYFERN_CHOSEN_FOLDER;
+    for (const folder of folders.splice(0)) rmSync(folder, { recursive: true, force: true });
+  });
+
+  // The bridge answers the folder dialog with the folder named here; empty is a cancel.
+  async function openChoosing(folder: string) {
+    process.env.TALLYFERN_CHOSEN_FOLDER = folder;
+    const app = await openApp({
+      seed: {
+        projects: [{ id: "w", name: "Work/Home" }],
+        sections: [{ id: "s", name: "Later", projectId: "w" }],
+        tasks: [
+          { id: "a", title: "buy milk", priority: 1 },
+          { id: "b", title: "send report", projectId: "w" },
+          { id: "c", title: "plan trip", projectId: "w", sectionId: "s" },
+        ],
+        pages: [
+          {
+            id: "p",
+            title: "Notes",
+            projectId: "w",
+            content: JSON.stringify({
+              v: 1,
+              blocks: [{ id: "x", type: "paragraph", content: [{ type: "text", text: "hello" }] }],
+            }),
+          },
+        ],
+      },
+    });
+    apps.push(app);
+    return app;
+  }
+
+  it("writes every file into the chosen folder and says where", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "tallyfern-export-"));
+    folders.push(folder);
+    const { page } = await openChoosing(folder);
+    const dialog = await dataSection(page);
+    await dialog.getByRole("button", { name: "Export as Markdown…" }).click();
+    await dialog.getByText(/^Wrote \d+ files into /).waitFor();
+    const files = readdirSync(folder, { recursive: true, withFileTypes: true })
+      .filter((entry) => entry.isFile())
+      .map((entry) => join(entry.parentPath, entry.name).slice(folder.length + 1))
+      .sort();
+    // A "/" in a project's name never makes a folder of its own.
+    expect(files).toEqual(["Inbox.md", "Work Home/Pages/Notes.md", "Work Home/Work Home.md"]);
+    expect(await dialog.getByText(/^Wrote/).textContent()).toBe(`Wrote 3 files into ${folder}.`);
+    expect(readFileSync(join(folder, "Inbox.md"), "utf8")).toContain("- [ ] buy milk p1");
+    const project = readFileSync(join(folder, "Work Home/Work Home.md"), "utf8");
+    expect(project).toContain("- [ ] send report\n");
+    expect(project).toContain("## Later\n\n- [ ] plan trip");
+    expect(readFileSync(join(folder, "Work Home/Pages/Notes.md"), "utf8")).toContain("hello");
+  });
+
+  it("writes nothing and says nothing when the dialog is cancelled", async () => {
+    const { page } = await openChoosing("");
+    const dialog = await dataSection(page);
+    await dialog.getByRole("button", { name: "Export as Markdown…" }).click();
+    await expect
+      .poll(() => dialog.getByRole("button", { name: "Export calendar" }).isEnabled())
+      .toBe(true);
+    expect(await dialog.getByRole("status").textContent()).toBe("");
   });
 });

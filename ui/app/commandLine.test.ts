@@ -42,6 +42,7 @@ const context = (): CommandContext => ({
   now: () => NOW,
   state: () => store.getSnapshot().state,
   quickAdd: (text) => store.actions.quickAdd(text),
+  newTask: async () => undefined,
   backup: () => store.actions.backup(),
   restore: (bytes) => store.actions.restore(bytes),
   message: () => store.getSnapshot().message,

@@ -10,6 +10,7 @@ import { quickAddTask } from "./quickAddTask";
 
 export const USAGE = `Usage:
   tallyfern                          open the window
+  tallyfern --new-task               open the window with quick add ready for a task
   tallyfern add TEXT                 add a task typed in plain words, as in quick add
   tallyfern backup FILE              write a backup of every task, project and page
   tallyfern restore FILE             merge a backup into this device's data
@@ -33,6 +34,8 @@ export interface CommandContext {
   now(): Date;
   state(): State;
   quickAdd(text: string): Promise<boolean>;
+  /** Brings the window up with quick add focused. */
+  newTask(): Promise<void>;
   backup(): Promise<Uint8Array | null>;
   restore(bytes: Uint8Array): Promise<number | null>;
   /** The store's message after a failed action. */
@@ -107,6 +110,10 @@ export async function runCommand(context: CommandContext, args: string[]): Promi
       return done(`tallyfern ${context.version}\n`);
     case "add":
       return add(context, rest);
+    case "--new-task":
+      if (rest.length > 0) return usage("--new-task takes no words");
+      await context.newTask();
+      return done("");
     case "backup": {
       if (rest.length !== 1) return usage("backup needs one FILE");
       const bytes = await context.backup();

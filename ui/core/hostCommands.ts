@@ -54,6 +54,12 @@ export interface HostCommands {
   window_start_dragging: Command<NoArgs, null>;
   window_toggle_maximize: Command<NoArgs, null>;
   window_destroy: Command<NoArgs, null>;
+  /** Shows the window, also one started hidden for a command line, in front. */
+  window_present: Command<NoArgs, null>;
+  /** Asks the user for a folder; null when they cancel. `name` is its path, for messages. */
+  export_folder_choose: Command<{ title: string }, { folder: number; name: string } | null>;
+  /** Writes one file below a chosen folder, by a relative "/"-separated name. */
+  export_folder_write: Command<{ folder: number; path: string; text: string }, null>;
   /** The `tallyfern …` runs not yet taken, each with its words after the program's name. */
   command_line_take: Command<NoArgs, { id: number; args: string[] }[]>;
   /** Only a file the run named (or, for a folder it named, one inside it); the bytes as base64. */

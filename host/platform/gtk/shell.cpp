@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "asset_scheme.h"
+#include "folder_chooser.h"
 #include "platform/platform.h"
 #include "url_launcher.h"
 #include "url_opener.h"
@@ -66,6 +68,14 @@ struct Shell final : Window {
     }
     core::Status open_link(const std::string& url) override {
         return show_uri(window != nullptr ? GTK_WINDOW(window) : nullptr, url);
+    }
+    void present() override {
+        if (window != nullptr) show();
+    }
+    void choose_folder(const std::string& title,
+                       std::function<void(std::optional<std::filesystem::path>)> chosen) override {
+        gtk::choose_folder(window != nullptr ? GTK_WINDOW(window) : nullptr, title,
+                           std::move(chosen));
     }
 
     void destroy_now() {

@@ -17,6 +17,7 @@ import { ViewProviders } from "../notes/ViewProviders";
 import type { SearchResult } from "../search/SearchPalette";
 import { SettingsDialog } from "../settings/SettingsDialog";
 import type { RowHandlers } from "../tasks/rowHandlers";
+import { NEW_TASK_EVENT } from "./CommandLineRunner";
 import { Finders, type FindersHandle } from "./Finders";
 import { MainView } from "./MainView";
 import { Sidebar } from "./Sidebar";
@@ -105,6 +106,16 @@ export function AppFrame({ platform }: { platform: Platform }) {
     latest.current = thisRender;
   });
   useFrameKeys(platform, overlays, keyActions, latest);
+  // `tallyfern --new-task` (the desktop entry's New task) ends in quick add, over anything open.
+  useEffect(() => {
+    const newTask = () => {
+      setSettingsOpen(false);
+      latest.current.closeEditor();
+      requestAnimationFrame(() => latest.current.focusQuickAdd());
+    };
+    window.addEventListener(NEW_TASK_EVENT, newTask);
+    return () => window.removeEventListener(NEW_TASK_EVENT, newTask);
+  }, []);
   const linkOpener = useLinkOpener(latest);
 
   return (

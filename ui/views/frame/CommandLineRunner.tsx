@@ -7,10 +7,12 @@ import { hostInvoker, insideHost, type HostInvoker } from "../../core/hostInvoke
 import { EXIT, runCommand, type CommandContext, type CommandResult } from "../../app/commandLine";
 import { useTodoStoreInstance } from "../../app/todoHooks";
 import type { TodoStore } from "../../app/todoStore";
-import type { PageMarkdown } from "../../domain/exportMarkdown";
+import { loadPageMarkdown } from "../pages/loadPageMarkdown";
 import packageJson from "../../../package.json" with { type: "json" };
 
 export const COMMAND_LINE_EVENT = "tallyfern:command-line";
+/** Tells the frame to put the focus in quick add. */
+export const NEW_TASK_EVENT = "tallyfern:new-task";
 
 function toBase64(bytes: Uint8Array): string {
   let binary = "";
@@ -40,13 +42,6 @@ function whenOpened(store: TodoStore): Promise<string | null> {
   });
 }
 
-// Loaded only for a Markdown export: the block editor is large.
-async function loadPageMarkdown(args: readonly string[]): Promise<PageMarkdown> {
-  if (args[0] !== "export") return () => "";
-  const { createPageMarkdown } = await import("../pages/pageMarkdown");
-  return createPageMarkdown();
-}
-
 async function run(
   store: TodoStore,
   failure: string | null,
@@ -64,10 +59,15 @@ async function run(
     now: () => new Date(),
     state: () => opened().getSnapshot().state,
     quickAdd: async (text) => opened().actions.quickAdd(text),
+    newTask: async () => {
+      await invoke("window_present");
+      window.dispatchEvent(new Event(NEW_TASK_EVENT));
+    },
     backup: async () => opened().actions.backup(),
     restore: async (bytes) => opened().actions.restore(bytes),
     message: () => store.getSnapshot().message,
-    pageMarkdown: await loadPageMarkdown(args),
+    // Only an export needs the block editor.
+    pageMarkdown: args[0] === "export" ? await loadPageMarkdown() : () => "",
     readFile: async (path) => fromBase64(await invoke("command_line_read", { id, path })),
     writeFile: async (path, contents) => {
       const bytes = typeof contents === "string" ? new TextEncoder().encode(contents) : contents;

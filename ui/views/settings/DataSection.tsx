@@ -1,11 +1,15 @@
 // Your data: a backup file to keep and restore, tasks imported from a CSV file
-// after a preview, and the dated tasks as a calendar file.
+// after a preview, everything as Markdown files in a folder, and the dated
+// tasks as a calendar file.
 import { useRef, useState, type ChangeEvent } from "react";
+import { exportMarkdownToFolder, folderExportSummary } from "../../app/markdownFolder";
 import { useTodoActions, useTodoState } from "../../app/todoHooks";
+import { hostInvoker } from "../../core/hostInvoker";
 import { planCsvImport, type ImportPlan } from "../../domain/csvImport";
 import type { State } from "../../domain/entities";
 import { calendarExport } from "../../domain/exportCalendar";
 import { localDateKey } from "../../dates";
+import { loadPageMarkdown } from "../pages/loadPageMarkdown";
 import "./data.css";
 
 type Message = { kind: "ok" | "error"; text: string } | null;
@@ -170,6 +174,12 @@ export function DataSection() {
       return { kind: "ok", text: `Imported ${plural(chosen.tasks.length, "task")}.` };
     });
 
+  const exportMarkdown = () =>
+    run(async () => {
+      const written = await exportMarkdownToFolder(hostInvoker, state, null, loadPageMarkdown);
+      return written && { kind: "ok", text: folderExportSummary(written) };
+    });
+
   const exportCalendar = () =>
     run(async () => {
       const name = `tallyfern-${today()}.ics`;
@@ -249,8 +259,19 @@ export function DataSection() {
       </div>
       <div className="settings-group">
         <h4 className="settings-group-title">Export</h4>
-        <p className="settings-text">The open tasks with a date, for a calendar app.</p>
+        <p className="settings-text">
+          Everything as Markdown files in a folder you choose, or the open tasks with a date for a
+          calendar app.
+        </p>
         <div className="settings-actions">
+          <button
+            type="button"
+            className="btn secondary"
+            disabled={busy}
+            onClick={() => void exportMarkdown()}
+          >
+            Export as Markdown…
+          </button>
           <button
             type="button"
             className="btn secondary"
