@@ -3,7 +3,6 @@
 // documents from it.
 import "@blocknote/mantine/style.css";
 import { filterSuggestionItems } from "@blocknote/core";
-import { SyntaxHighlightingExtension } from "@blocknote/core/extensions";
 import { BlockNoteView } from "@blocknote/mantine";
 import {
   DeleteLinkButton,
@@ -24,7 +23,7 @@ import { ArrowRightIcon } from "../controls/icons";
 import { useLinkOpener } from "../links/linkOpenerContext";
 import { isValidLinkTarget } from "../links/linkValidity";
 import { readPageUrl } from "../links/pageUrl";
-import { codeHighlighter } from "./highlighter";
+import { codeHighlightExtension } from "./codeHighlight";
 import { LanguageMenuHost } from "./LanguageMenu";
 import { closeLanguageMenu } from "./languageMenuState";
 import { pageSchema } from "./pageSchema";
@@ -56,7 +55,7 @@ function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
     schema: pageSchema,
     domAttributes: { editor: { "aria-label": "Page content" } },
     initialContent: blocks.length > 0 ? (blocks as unknown as PartialBlock[]) : undefined,
-    extensions: [SyntaxHighlightingExtension({ createHighlighter: codeHighlighter })],
+    extensions: [codeHighlightExtension()],
     // Clicks on links are the frame's to open, for the whole document.
     links: { isValidLink: isValidLinkTarget, onClick: () => false },
     pasteHandler: ({ event, editor, defaultPasteHandler }) => {
