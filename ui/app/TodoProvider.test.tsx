@@ -45,19 +45,19 @@ function renderStore(props: Partial<TodoProviderProps> = {}, strict = false) {
 const ready = () => act(() => until(() => current.ready));
 const shownToday = () => screen.getByTestId("today").textContent;
 
-/** A log whose full reads wait for the gate: the opening stops at seeding the clock. */
+/** A log whose reads of the changes wait for the gate: the opening stops at loading the state. */
 function gatedLog(gate: Promise<void>) {
   const reads = { started: 0, finished: 0 };
   const openLog = async (): Promise<ChangeLog> => {
     const log = await openLocalDatabase(host.invoke);
     return {
       ...log,
-      all: async () => {
+      readAfter: async (from, onPage) => {
         reads.started += 1;
         await gate;
-        const changes = await log.all();
+        const read = await log.readAfter(from, onPage);
         reads.finished += 1;
-        return changes;
+        return read;
       },
     };
   };

@@ -1,8 +1,9 @@
 // Opening the device's storage: the change log, its node id, the clock seeded
 // past every stored stamp, and the domain service over them.
 import type { ChangeLog } from "../core/changeLog";
-import { createHlcClock, seedClockFromLog, type HlcClock } from "../core/hlc";
+import { createHlcClock, type HlcClock } from "../core/hlc";
 import { createDomainService, type DomainService } from "../domain/domainService";
+import { loadState } from "../domain/stateCache";
 
 export interface OpenedDatabase {
   log: ChangeLog;
@@ -77,10 +78,9 @@ export async function openDatabase({
   const log = await openLog();
   const nodeId = await readOrCreateNodeId(log, newId);
   const clock = createHlcClock(nodeId, () => now().getTime());
-  // One read of the log serves the clock and the first state.
-  const version = log.version();
-  const changes = await log.all();
-  await seedClockFromLog(clock, { all: async () => changes });
-  const domain = createDomainService({ log, clock, newId, now, loaded: { changes, version } });
-  return { log, clock, domain, unreadable: log.unreadable() };
+  // One load serves the first state and the clock, which goes past every stored stamp.
+  const loaded = await loadState(log);
+  if (loaded.place.greatest !== null) clock.receive(loaded.place.greatest);
+  const domain = createDomainService({ log, clock, newId, now, loaded });
+  return { log, clock, domain, unreadable: loaded.place.skipped };
 }

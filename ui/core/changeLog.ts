@@ -11,7 +11,17 @@ const SCHEMA = [
   "CREATE TABLE IF NOT EXISTS changes (hlc TEXT PRIMARY KEY NOT NULL, entity TEXT, id TEXT, field TEXT, value_json TEXT, synced INTEGER NOT NULL DEFAULT 0);",
   "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);",
   "CREATE INDEX IF NOT EXISTS changes_page_content ON changes (id, hlc) WHERE entity = 'page' AND field = 'content';",
+  // A cache of the state folded from the log, in parts; the log stays the only source of truth.
+  "CREATE TABLE IF NOT EXISTS state_snapshot (part INTEGER PRIMARY KEY, body TEXT NOT NULL);",
 ].join("\n");
+
+const PAGE_CONTENT = "entity = 'page' AND field = 'content'";
+
+// The row's stamp and how many rows up to it are not page content (the only rows pruning removes).
+const POSITION_CHECK =
+  "SELECT hlc, (SELECT COUNT(*) FROM changes WHERE rowid <= ?)" +
+  ` - (SELECT COUNT(*) FROM changes WHERE ${PAGE_CONTENT} AND rowid <= ?) AS rows` +
+  " FROM changes WHERE rowid = ?";
 
 // A synced content row goes only when a newer content row of the same page is
 // one the materializer accepts, so a page's winning content is never deleted.
@@ -28,6 +38,26 @@ const INSERT_PREFIX = "INSERT OR IGNORE INTO changes (hlc, entity, id, field, va
 
 /** Rows in one answer when reading the log. */
 export const READ_PAGE = 50_000;
+
+/**
+ * A place in the log: its last row, that row's stamp as stored, and how many rows up
+ * to it are not page content. A log rewritten or cut behind the place no longer holds it.
+ */
+export interface LogPosition {
+  row: number;
+  stamp: string;
+  rows: number;
+}
+
+/** What one read of the rows after a position went through. */
+export interface LogRead {
+  /** Where the read stopped: the position it started from when nothing was new. */
+  position: LogPosition | null;
+  /** Rows that could not be read as changes. */
+  skipped: number;
+  /** The greatest well-formed stamp among the rows read. */
+  greatest: string | null;
+}
 
 interface ChangeRow {
   hlc: unknown;
@@ -59,6 +89,17 @@ export interface ChangeLog {
   append(changes: readonly Change[]): Promise<void>;
   version(): number;
   all(): Promise<Change[]>;
+  /**
+   * Reads the rows after `from` (all of them from null) in pages, handing each page's
+   * readable changes to `onPage` as it arrives, so no more than a page is held at once.
+   */
+  readAfter(from: LogPosition | null, onPage: (changes: Change[]) => void): Promise<LogRead>;
+  /** Whether the log still holds this position unchanged. */
+  holds(position: LogPosition): Promise<boolean>;
+  /** The stored state snapshot's parts in order; none when there is none. */
+  snapshot(): Promise<string[]>;
+  /** Replaces the stored state snapshot with these parts, in one transaction. */
+  saveSnapshot(parts: readonly string[]): Promise<void>;
   /** How many rows the log holds, readable or not. */
   count(): Promise<number>;
   unsynced(): Promise<Change[]>;
@@ -83,25 +124,46 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
 
   // Read in pages of row ids: one answer for the whole of a long log is a single string of
   // hundreds of megabytes, which costs the host and the page far more than its pages do.
-  const select = async (condition: string): Promise<{ changes: Change[]; skipped: number }> => {
-    const changes: Change[] = [];
+  const readPages = async (
+    condition: string,
+    from: LogPosition | null,
+    onPage: (changes: Change[]) => void,
+  ): Promise<LogRead> => {
+    let position = from;
+    let rowsUpTo = from?.rows ?? 0;
     let skipped = 0;
-    let after = Number.MIN_SAFE_INTEGER;
+    let greatest: string | null = null;
     for (;;) {
       const rows = await db.getAllAsync<ChangeRow & { position: number } & Record<string, unknown>>(
         "SELECT rowid AS position, hlc, entity, id, field, value_json FROM changes" +
           ` WHERE rowid > ?${condition} ORDER BY rowid LIMIT ${READ_PAGE}`,
-        [after],
+        [position?.row ?? Number.MIN_SAFE_INTEGER],
       );
+      const changes: Change[] = [];
       for (const row of rows) {
+        if (row.entity !== "page" || row.field !== "content") rowsUpTo += 1;
         const change = toChange(row);
-        if (change) changes.push(change);
-        else skipped += 1;
+        if (change === null) skipped += 1;
+        else {
+          changes.push(change);
+          if (greatest === null || change.hlc > greatest) greatest = change.hlc;
+        }
       }
+      onPage(changes);
       const last = rows[rows.length - 1];
-      if (rows.length < READ_PAGE || last === undefined) return { changes, skipped };
-      after = last.position;
+      if (last !== undefined) {
+        position = { row: last.position, stamp: String(last.hlc), rows: rowsUpTo };
+      }
+      if (rows.length < READ_PAGE || last === undefined) return { position, skipped, greatest };
     }
+  };
+
+  const select = async (condition: string): Promise<{ changes: Change[]; skipped: number }> => {
+    const changes: Change[] = [];
+    const { skipped } = await readPages(condition, null, (page) => {
+      for (const change of page) changes.push(change);
+    });
+    return { changes, skipped };
   };
 
   // One host call: nothing else reads or writes between its statements.
@@ -159,6 +221,35 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
       unreadable = skipped;
       return changes;
     },
+
+    readAfter: (from, onPage) => readPages("", from, onPage),
+
+    holds: async (position) => {
+      const row = await db.getFirstAsync<{ hlc: unknown; rows: unknown }>(POSITION_CHECK, [
+        position.row,
+        position.row,
+        position.row,
+      ]);
+      return row !== null && String(row.hlc) === position.stamp && row.rows === position.rows;
+    },
+
+    snapshot: async () => {
+      const rows = await db.getAllAsync<{ body: unknown }>(
+        "SELECT body FROM state_snapshot ORDER BY part",
+      );
+      return rows.map((row) => String(row.body));
+    },
+
+    saveSnapshot: (parts) =>
+      writes.run(async () => {
+        await db.transactionAsync([
+          { sql: "DELETE FROM state_snapshot" },
+          ...parts.map((body, part) => ({
+            sql: "INSERT INTO state_snapshot (part, body) VALUES (?, ?)",
+            params: [part, body],
+          })),
+        ]);
+      }),
 
     unsynced: async () => (await select(" AND synced = 0")).changes,
 

@@ -9,20 +9,19 @@ import { openLocalDatabase } from "../core/localDatabase";
 import type { DueValue } from "../dates/types";
 import { createDomainService, type DomainService } from "./domainService";
 import type { State } from "./entities";
-import type { StateLog } from "./stateCache";
-import { memoryChangeLog } from "./testing/memoryChangeLog";
+import { memoryChangeLog, type MemoryChangeLog } from "./testing/memoryChangeLog";
 import { seededRandom, type Random } from "./testing/random";
 import { stateOf } from "./testing/states";
 
 interface Device {
-  log: StateLog;
+  log: MemoryChangeLog;
   clock: HlcClock;
   domain: DomainService;
   /** Every change of a local batch whose append succeeded. */
   accepted: Change[];
 }
 
-function makeDevice(name: string, log: StateLog, random: Random): Device {
+function makeDevice(name: string, log: MemoryChangeLog, random: Random): Device {
   // Wall clocks that drift apart and sometimes step back.
   let wall = Date.parse("2025-01-15T10:00:00Z") + random.int(5000);
   const now = () => {
@@ -32,13 +31,12 @@ function makeDevice(name: string, log: StateLog, random: Random): Device {
   const clock = createHlcClock(name, now);
   const accepted: Change[] = [];
   let nextId = 1;
-  const recording: StateLog = {
+  const recording: MemoryChangeLog = {
+    ...log,
     append: async (changes) => {
       await log.append(changes);
       accepted.push(...changes);
     },
-    version: () => log.version(),
-    all: () => log.all(),
   };
   const domain = createDomainService({
     log: recording,

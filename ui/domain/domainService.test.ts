@@ -34,13 +34,12 @@ beforeEach(async () => {
   failNext = null;
   log = await openChangeLog(new DatabaseClient(flakyInvoke(host.invoke)));
   reads = 0;
-  // The real log, with its full reads counted: a rebuild is one read.
+  // The real log, with its reads counted: a rebuild or a catch-up is one read.
   const counted: StateLog = {
-    append: (changes) => log.append(changes),
-    version: () => log.version(),
-    all: () => {
+    ...log,
+    readAfter: (from, onPage) => {
       reads += 1;
-      return log.all();
+      return log.readAfter(from, onPage);
     },
   };
   const clock = createHlcClock("device", () => NOW.getTime());

@@ -5,7 +5,7 @@ import type { HlcClock } from "../core/hlc";
 import { ChangeBatch } from "./changeBatch";
 import type { State } from "./entities";
 import { bindOperations, type BoundOperations } from "./operations";
-import { StateCache, type LoadedLog, type StateLog } from "./stateCache";
+import { StateCache, type LoadedState, type SnapshotPolicy, type StateLog } from "./stateCache";
 
 export interface DomainServiceOptions {
   log: StateLog;
@@ -13,8 +13,10 @@ export interface DomainServiceOptions {
   /** A new random version-4 UUID for every new task, project, section and page. */
   newId: () => string;
   now: () => Date;
-  /** The whole log, when the caller has just read it. */
-  loaded?: LoadedLog;
+  /** The state of the whole log, when the caller has just loaded it. */
+  loaded?: LoadedState;
+  /** When the state snapshot is saved; the default suits the app. */
+  snapshots?: SnapshotPolicy;
 }
 
 export type DomainService = BoundOperations & {
@@ -29,8 +31,9 @@ export function createDomainService({
   newId,
   now,
   loaded,
+  snapshots,
 }: DomainServiceOptions): DomainService {
-  const cache = new StateCache(log, loaded);
+  const cache = new StateCache(log, loaded, snapshots);
   const operations = bindOperations({
     state: () => cache.state(),
     newId,

@@ -1,15 +1,23 @@
 // Folds field changes into the state: last writer wins per field, deletion is
 // for good. The winner depends only on the set of changes, never on the order
 // in which they arrive, so every device holding the same changes agrees.
-import { ENTITY_KINDS, type JsonValue } from "../core/change";
+import { ENTITY_KINDS, type EntityKind, type JsonValue } from "../core/change";
 import { isValidHlc } from "../core/hlc";
 import { emptyState, type State } from "./entities";
 import { toJsonValue } from "./json";
 import { SCHEMAS, type KindSchema } from "./schema";
 
-interface Winner {
+export interface Winner {
   value: JsonValue;
   hlc: string;
+}
+
+/** One entity as a snapshot keeps it: the winner of each field and whether it is deleted for good. */
+export interface SavedEntity {
+  kind: EntityKind;
+  id: string;
+  deletedForGood: boolean;
+  winners: ReadonlyMap<string, Winner>;
 }
 
 interface KindStore {
@@ -39,6 +47,38 @@ export class Materializer {
   /** Folds changes in; anything malformed or invalid is skipped. */
   add(changes: readonly unknown[]): void {
     for (const change of changes) this.#fold(change);
+  }
+
+  /** Every entity folded so far, kind by kind. */
+  *entities(): Generator<SavedEntity> {
+    for (const [kind, store] of this.#byKind) {
+      for (const [id, winners] of store.winners) {
+        yield {
+          kind: kind as EntityKind,
+          id,
+          deletedForGood: store.deletedForGood.has(id),
+          winners,
+        };
+      }
+    }
+  }
+
+  /**
+   * Puts back an entity that `entities` gave, taking its winners as they are; false,
+   * keeping nothing of it, when it holds anything folding would refuse or is already here.
+   */
+  restore({ kind, id, deletedForGood, winners }: SavedEntity): boolean {
+    const store = this.#byKind.get(kind);
+    if (!store || store.winners.has(id)) return false;
+    if (deletedForGood && !store.schema.permanentDeletion) return false;
+    for (const [field, { value, hlc }] of winners) {
+      const test = store.schema.fields.get(field);
+      if (!test || !isValidHlc(hlc) || !test(value)) return false;
+    }
+    store.winners.set(id, new Map(winners));
+    if (deletedForGood) store.deletedForGood.add(id);
+    store.changed.add(id);
+    return true;
   }
 
   /**

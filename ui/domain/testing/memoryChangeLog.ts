@@ -2,12 +2,24 @@
 // skipped, a batch with a missing stamp stores nothing, every append counts),
 // for simulations and benchmarks that need many devices or many changes.
 import type { Change, JsonValue } from "../../core/change";
+import type { ChangeLog, LogPosition } from "../../core/changeLog";
 import type { StateLog } from "../stateCache";
 
-export function memoryChangeLog(): StateLog {
+export type MemoryChangeLog = StateLog & Pick<ChangeLog, "all">;
+
+const isContent = (change: Change) => change.entity === "page" && change.field === "content";
+
+export function memoryChangeLog(): MemoryChangeLog {
   const rows: Change[] = [];
   const stamps = new Set<string>();
   let version = 0;
+  let snapshot: string[] = [];
+  const positionAt = (row: number): LogPosition | null => {
+    const last = rows[row - 1];
+    if (last === undefined) return null;
+    const counted = rows.slice(0, row).filter((change) => !isContent(change)).length;
+    return { row, stamp: last.hlc, rows: counted };
+  };
   return {
     async append(changes) {
       try {
@@ -33,5 +45,22 @@ export function memoryChangeLog(): StateLog {
     },
     version: () => version,
     all: () => Promise.resolve(rows.map((row) => ({ ...row }))),
+    async readAfter(from, onPage) {
+      await Promise.resolve();
+      const start = from?.row ?? 0;
+      const read = rows.slice(start).map((row) => ({ ...row }));
+      onPage(read);
+      let greatest: string | null = null;
+      for (const { hlc } of read) if (greatest === null || hlc > greatest) greatest = hlc;
+      const position = rows.length > start ? positionAt(rows.length) : from;
+      return { position, skipped: 0, greatest };
+    },
+    holds: async (position) =>
+      JSON.stringify(positionAt(position.row)) === JSON.stringify(position),
+    snapshot: async () => [...snapshot],
+    async saveSnapshot(parts) {
+      await Promise.resolve();
+      snapshot = [...parts];
+    },
   };
 }

@@ -1,0 +1,142 @@
+import { describe, expect, it } from "vitest";
+import { formatHlc } from "../core/hlc";
+import { Materializer } from "./materializer";
+import {
+  decodeSnapshot,
+  encodeSnapshot,
+  SNAPSHOT_FORMAT,
+  type SnapshotPlace,
+} from "./stateSnapshot";
+import { seededRandom } from "./testing/random";
+import { canonical, randomChange } from "./testing/randomChanges";
+
+const PLACE: SnapshotPlace = {
+  position: { row: 7, stamp: "1700000000000-0000-a", rows: 7 },
+  skipped: 2,
+  greatest: "1700000000009-0003-b",
+};
+const pause = () => Promise.resolve();
+
+const folded = (changes: readonly unknown[]) => {
+  const materializer = new Materializer();
+  materializer.add(changes);
+  return materializer;
+};
+
+async function roundTrip(materializer: Materializer) {
+  const snapshot = decodeSnapshot(await encodeSnapshot(materializer, PLACE, pause));
+  if (snapshot === null) throw new Error("the snapshot was not read back");
+  return snapshot;
+}
+
+describe("state snapshot", () => {
+  it.each(Array.from({ length: 40 }, (_, i) => [2000 + i]))(
+    "state from a snapshot and the later changes equals a full rebuild (seed %i)",
+    async (seed) => {
+      const random = seededRandom(seed);
+      const log = Array.from({ length: 60 + random.int(300) }, () => randomChange(random));
+      const expected = canonical(folded(log).state());
+      const cut = random.int(log.length + 1);
+      const snapshot = await roundTrip(folded(log.slice(0, cut)));
+      // Later changes arrive in any order, some of them twice, some already folded.
+      const later = random.shuffled(log.slice(cut));
+      const again = log.slice(Math.max(0, cut - random.int(10)), cut + random.int(10));
+      snapshot.materializer.add([...later, ...again]);
+      expect(canonical(snapshot.materializer.state())).toEqual(expected);
+    },
+  );
+
+  it("keeps the place it was saved at", async () => {
+    const { materializer, ...place } = await roundTrip(new Materializer());
+    expect(place).toEqual(PLACE);
+    expect(canonical(materializer.state())).toEqual(canonical(new Materializer().state()));
+  });
+
+  it("keeps a value a later change of the same stamp must beat, and fields without a record yet", async () => {
+    const stamp = formatHlc(1_700_000_000_000, 0, "a");
+    const snapshot = await roundTrip(
+      folded([
+        { entity: "task", id: "t1", field: "title", value: "B", hlc: stamp },
+        { entity: "task", id: "t2", field: "priority", value: 1, hlc: stamp },
+        { entity: "task", id: "t3", field: "title", value: "gone", hlc: stamp },
+        { entity: "task", id: "t3", field: "deleted", value: true, hlc: stamp },
+      ]),
+    );
+    snapshot.materializer.add([
+      { entity: "task", id: "t1", field: "title", value: "A", hlc: stamp },
+      { entity: "task", id: "t2", field: "title", value: "Now", hlc: formatHlc(1, 0, "a") },
+      { entity: "task", id: "t3", field: "deleted", value: false, hlc: formatHlc(9e12, 0, "a") },
+    ]);
+    const { tasks } = snapshot.materializer.state();
+    expect(tasks.get("t1")?.title).toBe("B");
+    expect(tasks.get("t2")).toMatchObject({ title: "Now", priority: 1 });
+    expect(tasks.get("t3")?.deleted).toBe(true);
+  });
+
+  it("encodes a large state in parts, pausing between them", async () => {
+    const changes = Array.from({ length: 12_000 }, (_, i) => ({
+      entity: "task",
+      id: `t${i}`,
+      field: "title",
+      value: `Task ${i}`,
+      hlc: formatHlc(1_700_000_000_000 + i, 0, i % 2 ? "a" : "b"),
+    }));
+    let pauses = 0;
+    const parts = await encodeSnapshot(folded(changes), PLACE, async () => {
+      pauses += 1;
+    });
+    expect(parts.length).toBe(4);
+    expect(pauses).toBe(3);
+    expect(decodeSnapshot(parts)?.materializer.state().tasks.size).toBe(12_000);
+  });
+
+  const damaged: [string, (parts: string[]) => string[]][] = [
+    ["nothing at all", () => []],
+    [
+      "another format",
+      ([header, ...rest]) => [
+        header!.replace(`"format":${SNAPSHOT_FORMAT}`, '"format":0'),
+        ...rest,
+      ],
+    ],
+    ["a header that is not JSON", ([header, ...rest]) => [header!.slice(1), ...rest]],
+    ["a changed character in a part", ([header, body]) => [header!, body!.replace("Kept", "Kapt")]],
+    ["a part missing", ([header]) => [header!]],
+    ["a part too many", (parts) => [...parts, "[]"]],
+    ["parts out of order", ([header, ...rest]) => [header!, ...rest.reverse()]],
+  ];
+
+  it.each(damaged)("gives nothing for %s", async (_, damage) => {
+    const changes = Array.from({ length: 6_000 }, (_, i) => ({
+      entity: "task",
+      id: `t${i}`,
+      field: "title",
+      value: "Kept",
+      hlc: formatHlc(1_700_000_000_000 + i, 0, "a"),
+    }));
+    const parts = await encodeSnapshot(folded(changes), PLACE, pause);
+    expect(decodeSnapshot(parts)).not.toBeNull();
+    expect(decodeSnapshot(damage(parts))).toBeNull();
+  });
+
+  it("puts back nothing that folding would refuse", () => {
+    const winners = (value: unknown, hlc = "1700000000000-0000-a") =>
+      new Map([["title", { value: value as string, hlc }]]);
+    const cases = [
+      { kind: "task", id: "t1", deletedForGood: false, winners: winners("") },
+      { kind: "task", id: "t1", deletedForGood: false, winners: winners("A", "bad") },
+      { kind: "pagelink", id: "l1", deletedForGood: true, winners: new Map() },
+      {
+        kind: "task",
+        id: "t1",
+        deletedForGood: false,
+        winners: new Map([["bogus", { value: 1, hlc: "1700000000000-0000-a" }]]),
+      },
+    ] as const;
+    for (const entity of cases) expect(new Materializer().restore(entity)).toBe(false);
+    const materializer = new Materializer();
+    const valid = { kind: "task", id: "t1", deletedForGood: false, winners: winners("A") } as const;
+    expect(materializer.restore(valid)).toBe(true);
+    expect(materializer.restore(valid)).toBe(false);
+  });
+});

@@ -1,0 +1,156 @@
+// The folded state as text parts for the database, with the log position it
+// reflects, and back. The log stays the source of truth: parts of another
+// format, damaged, or holding anything folding would refuse give nothing, and
+// the caller folds the whole log instead.
+import { isEntityKind } from "../core/change";
+import { isValidHlc } from "../core/hlc";
+import type { LogPosition } from "../core/changeLog";
+import { Materializer, type SavedEntity, type Winner } from "./materializer";
+
+/** Raised whenever the parts' layout or meaning changes: older parts are then ignored. */
+export const SNAPSHOT_FORMAT = 1;
+/** Entities in one part: each part is encoded in one go, with a pause between parts. */
+const PART_ENTITIES = 5_000;
+
+/** What the snapshot says about the log it was folded from, up to its position. */
+export interface SnapshotPlace {
+  position: LogPosition | null;
+  /** Rows up to the position that could not be read. */
+  skipped: number;
+  /** The greatest well-formed stamp up to the position. */
+  greatest: string | null;
+}
+
+export interface Snapshot extends SnapshotPlace {
+  materializer: Materializer;
+}
+
+interface Header extends SnapshotPlace {
+  format: number;
+  /** Node ids of the stamps, which the parts name by their index. */
+  nodes: string[];
+  parts: { length: number; hash: number }[];
+}
+
+// A stamp is "13 digits-4 digits-node": the parts keep the first 18 characters and the node's index.
+const NODE_AT = 19;
+
+/** FNV-1a over the UTF-16 code units: a part changed behind the app's back is told apart. */
+function hash(text: string): number {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < text.length; i++) h = Math.imul(h ^ text.charCodeAt(i), 0x01000193);
+  return h >>> 0;
+}
+
+/**
+ * The parts for `saveSnapshot`: a header first, then the entities. `pause` runs between
+ * parts so that a large state is encoded without holding up the page for long.
+ */
+export async function encodeSnapshot(
+  materializer: Materializer,
+  place: SnapshotPlace,
+  pause: () => Promise<void>,
+): Promise<string[]> {
+  const nodes = new Map<string, number>();
+  const nodeIndex = (node: string) => {
+    let index = nodes.get(node);
+    if (index === undefined) {
+      index = nodes.size;
+      nodes.set(node, index);
+    }
+    return index;
+  };
+  const bodies: string[] = [];
+  let part: unknown[][] = [];
+  const finish = async () => {
+    bodies.push(JSON.stringify(part));
+    part = [];
+    await pause();
+  };
+  for (const { kind, id, deletedForGood, winners } of materializer.entities()) {
+    const entity: unknown[] = [kind, id, deletedForGood ? 1 : 0];
+    for (const [field, { value, hlc }] of winners) {
+      entity.push(field, value, hlc.slice(0, NODE_AT - 1), nodeIndex(hlc.slice(NODE_AT)));
+    }
+    part.push(entity);
+    if (part.length === PART_ENTITIES) await finish();
+  }
+  if (part.length > 0) await finish();
+  const header: Header = {
+    format: SNAPSHOT_FORMAT,
+    ...place,
+    nodes: [...nodes.keys()],
+    parts: bodies.map((body) => ({ length: body.length, hash: hash(body) })),
+  };
+  return [JSON.stringify(header), ...bodies];
+}
+
+const isCount = (value: unknown): value is number =>
+  typeof value === "number" && Number.isSafeInteger(value) && value >= 0;
+
+function isPosition(value: unknown): value is LogPosition | null {
+  if (value === null) return true;
+  if (typeof value !== "object" || Array.isArray(value)) return false;
+  const { row, stamp, rows } = value as Record<string, unknown>;
+  return Number.isSafeInteger(row) && typeof stamp === "string" && isCount(rows);
+}
+
+function readHeader(text: string | undefined): Header | null {
+  const header = parse(text);
+  if (typeof header !== "object" || header === null || Array.isArray(header)) return null;
+  const { format, position, skipped, greatest, nodes, parts } = header as Record<string, unknown>;
+  if (format !== SNAPSHOT_FORMAT || !isPosition(position) || !isCount(skipped)) return null;
+  if (greatest !== null && !isValidHlc(greatest)) return null;
+  if (!Array.isArray(nodes) || !nodes.every((node) => typeof node === "string")) return null;
+  if (!Array.isArray(parts)) return null;
+  for (const part of parts) {
+    if (typeof part !== "object" || part === null) return null;
+    const { length, hash: sum } = part as Record<string, unknown>;
+    if (!isCount(length) || !isCount(sum)) return null;
+  }
+  return header as unknown as Header;
+}
+
+function parse(text: string | undefined): unknown {
+  if (text === undefined) return undefined;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return undefined;
+  }
+}
+
+function readEntity(item: unknown, nodes: readonly string[]): SavedEntity | null {
+  if (!Array.isArray(item) || item.length % 4 !== 3) return null;
+  const [kind, id, deleted] = item as unknown[];
+  if (!isEntityKind(kind) || typeof id !== "string" || (deleted !== 0 && deleted !== 1)) {
+    return null;
+  }
+  const winners = new Map<string, Winner>();
+  for (let at = 3; at < item.length; at += 4) {
+    const [field, value, prefix, node] = item.slice(at, at + 4) as unknown[];
+    if (typeof field !== "string" || winners.has(field) || typeof prefix !== "string") return null;
+    if (typeof node !== "number" || nodes[node] === undefined) return null;
+    winners.set(field, { value: value as Winner["value"], hlc: `${prefix}-${nodes[node]}` });
+  }
+  return { kind, id, deletedForGood: deleted === 1, winners };
+}
+
+/** The state the parts hold, or null when they are not a whole, undamaged snapshot of this format. */
+export function decodeSnapshot(parts: readonly string[]): Snapshot | null {
+  const header = readHeader(parts[0]);
+  if (header === null || header.parts.length !== parts.length - 1) return null;
+  const materializer = new Materializer();
+  for (const [i, expected] of header.parts.entries()) {
+    const body = parts[i + 1] ?? "";
+    if (body.length !== expected.length || hash(body) !== expected.hash) return null;
+    const entities = parse(body);
+    if (!Array.isArray(entities)) return null;
+    for (const item of entities) {
+      const entity = readEntity(item, header.nodes);
+      if (entity === null || !materializer.restore(entity)) return null;
+    }
+  }
+  const { position, skipped, greatest } = header;
+  return { materializer, position, skipped, greatest };
+}
