@@ -14,6 +14,11 @@ const TYPED = "more notes";
 const LANGUAGES = ["typescript", "python", "rust", "sql", "bash"];
 const AT = "2025-01-01T00:00:00.000Z";
 
+interface Opened {
+  filled: number;
+  all: number;
+}
+
 const text = (value: string) => [{ type: "text", text: value }];
 
 /** `count` blocks, every 40th a code block in one of five languages. */
@@ -53,23 +58,34 @@ const PAGES = [
   },
 ];
 
-/** From the click on the page's row to its editor painted with every block. */
-async function open(page: Page, title: string, blocks: number): Promise<number> {
+/**
+ * From the click on the page's row to its editor painted with the view filled
+ * (long pages append the rest while idle), and on to every block in the DOM.
+ */
+async function open(page: Page, title: string, blocks: number): Promise<Opened> {
   await page.getByRole("button", { name: "Inbox" }).click();
   await page.locator(".page-view").waitFor({ state: "detached" });
   return page.evaluate(`(async () => {
     const row = [...document.querySelectorAll(".sidebar li.page-row")]
       .find((li) => li.querySelector(".nav-label")?.textContent === ${JSON.stringify(title)});
     const start = performance.now();
-    const shown = new Promise((done) => {
-      const check = () => document.querySelectorAll(".page-view .bn-block-content").length >= ${blocks};
+    const shownBlocks = () => document.querySelectorAll(".page-view .bn-block-content");
+    const until = (check) => new Promise((done) => {
+      if (check()) return done();
       const observer = new MutationObserver(() => { if (check()) { observer.disconnect(); done(); } });
       observer.observe(document.body, { childList: true, subtree: true });
     });
     row.querySelector(".page-main").click();
-    await shown;
+    await until(() => {
+      const shown = shownBlocks();
+      const last = shown[shown.length - 1];
+      return shown.length >= ${blocks} || (last !== undefined && last.getBoundingClientRect().top > innerHeight);
+    });
     await ${NEXT_FRAME};
-    return performance.now() - start;
+    const filled = performance.now() - start;
+    await until(() => shownBlocks().length >= ${blocks});
+    await ${NEXT_FRAME};
+    return { filled, all: performance.now() - start };
   })()`);
 }
 
@@ -79,11 +95,23 @@ async function typing(page: Page): Promise<number[]> {
   return keyFrames(page, TYPED);
 }
 
-/** From a flush (the window losing focus) to "Saved" shown: serialise, write, reload, draw. */
-async function save(page: Page): Promise<number> {
+interface Saved {
+  total: number;
+  /** The host's part: from the write handed to the test relay to its answer. */
+  write: number;
+}
+
+/** From a flush (the window losing focus) to "Saved" shown: serialise, write, fold in, draw. */
+async function save(page: Page): Promise<Saved> {
   await page.keyboard.press("x");
   return page.evaluate(`(async () => {
     const status = document.querySelector(".page-save-status");
+    const relayed = window.fetch;
+    let write = 0;
+    window.fetch = async (...args) => {
+      const sent = performance.now();
+      try { return await relayed(...args); } finally { write += performance.now() - sent; }
+    };
     const start = performance.now();
     const saved = new Promise((done) => {
       const observer = new MutationObserver(() => {
@@ -93,7 +121,9 @@ async function save(page: Page): Promise<number> {
     });
     window.dispatchEvent(new Event("blur"));
     await saved;
-    return performance.now() - start;
+    const total = performance.now() - start;
+    window.fetch = relayed;
+    return { total, write };
   })()`);
 }
 
@@ -109,8 +139,10 @@ async function heapMiB(page: Page): Promise<number> {
 
 buildBrowserUi();
 const opened = { big: [] as number[], small: [] as number[] };
+const complete = { big: [] as number[], small: [] as number[] };
 const keys = { big: [] as number[], small: [] as number[] };
 const saves = { big: [] as number[], small: [] as number[] };
+const pageSides = { big: [] as number[], small: [] as number[] };
 const memory: number[] = [];
 for (let run = 0; run < RUNS; run++) {
   const app = await openApp({ width: 1200, height: 800, seed: { pages: PAGES } });
@@ -126,10 +158,14 @@ for (let run = 0; run < RUNS; run++) {
       ["Big", 2000, "big"],
       ["Small", 20, "small"],
     ] as const) {
-      opened[key].push(await open(page, title, blocks));
+      const { filled, all } = await open(page, title, blocks);
+      opened[key].push(filled);
+      complete[key].push(all);
       if (key === "big") memory.push((await heapMiB(page)) - before);
       keys[key].push(...(await typing(page)));
-      saves[key].push(await save(page));
+      const { total, write } = await save(page);
+      saves[key].push(total);
+      pageSides[key].push(total - write);
     }
   } finally {
     await app.close();
@@ -137,10 +173,13 @@ for (let run = 0; run < RUNS; run++) {
 }
 
 const ratio = (a: number[], b: number[]) => Math.round((median(a) / median(b)) * 100) / 100;
-console.log(`${RUNS} fresh pages, editor chunk loaded (ms):`);
+console.log(`${RUNS} fresh pages, editor chunk loaded, click to the view filled (ms):`);
 console.log("  open 2,000 blocks:           ", summary(opened.big));
 console.log("  open 20 blocks (reference):  ", summary(opened.small));
 console.log("  ratio of medians:            ", ratio(opened.big, opened.small));
+console.log("Opening, click to every block in the DOM (ms):");
+console.log("  2,000 blocks:                ", summary(complete.big));
+console.log("  20 blocks (reference):       ", summary(complete.small));
 console.log("Typing, keydown to next frame (ms):");
 console.log("  2,000 blocks:                ", summary(keys.big));
 console.log("  20 blocks (reference):       ", summary(keys.small));
@@ -149,4 +188,8 @@ console.log('Flush to "Saved" shown (ms):');
 console.log("  2,000 blocks:                ", summary(saves.big));
 console.log("  20 blocks (reference):       ", summary(saves.small));
 console.log("  ratio of medians:            ", ratio(saves.big, saves.small));
+console.log("  of which in the page (all but the host's write):");
+console.log("  2,000 blocks:                ", summary(pageSides.big));
+console.log("  20 blocks (reference):       ", summary(pageSides.small));
+console.log("  ratio of medians:            ", ratio(pageSides.big, pageSides.small));
 console.log("JS heap with the 2,000-block page open, above the Inbox (MiB):", summary(memory));

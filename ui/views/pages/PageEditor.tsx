@@ -15,7 +15,7 @@ import {
   useCreateBlockNote,
   type LinkToolbarProps,
 } from "@blocknote/react";
-import { memo, useEffect, useRef, useSyncExternalStore } from "react";
+import { memo, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { useTodoStoreInstance } from "../../app/todoHooks";
 import { writePageDocument, type PageBlock } from "../../domain/pageDocument";
 import { isPageDead } from "../../domain/pageHierarchy";
@@ -23,6 +23,7 @@ import { ArrowRightIcon } from "../controls/icons";
 import { useLinkOpener } from "../links/linkOpenerContext";
 import { isValidLinkTarget } from "../links/linkValidity";
 import { readPageUrl } from "../links/pageUrl";
+import { BlockPieces } from "./blockPieces";
 import { codeHighlightExtension } from "./codeHighlight";
 import { LanguageMenuHost } from "./LanguageMenu";
 import { closeLanguageMenu } from "./languageMenuState";
@@ -50,11 +51,13 @@ function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
   const mode = useSyncExternalStore(session.subscribe, () => session.mode);
   const applying = useRef(false);
   const area = useRef<HTMLDivElement>(null);
+  const [pieces] = useState(() => new BlockPieces(blocks));
 
   const editor = useCreateBlockNote({
     schema: pageSchema,
     domAttributes: { editor: { "aria-label": "Page content" } },
-    initialContent: blocks.length > 0 ? (blocks as unknown as PartialBlock[]) : undefined,
+    initialContent:
+      pieces.first.length > 0 ? (pieces.first as unknown as PartialBlock[]) : undefined,
     extensions: [codeHighlightExtension()],
     // Clicks on links are the frame's to open, for the whole document.
     links: { isValidLink: isValidLinkTarget, onClick: () => false },
@@ -75,13 +78,14 @@ function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
 
   useEffect(() => {
     const detach = session.attachEditor({
-      serialize: () => writePageDocument(editor.document),
+      serialize: () => writePageDocument([...editor.document, ...pieces.rest]),
       replace: (stored) => {
         applying.current = true;
         try {
+          const first = pieces.reset(stored);
           const next =
-            stored.length > 0
-              ? (stored as unknown as PartialBlock[])
+            first.length > 0
+              ? (first as unknown as PartialBlock[])
               : [{ type: "paragraph" as const }];
           editor.replaceBlocks(editor.document, next);
         } finally {
@@ -100,13 +104,27 @@ function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
     const stopListening = editor.onChange(() => {
       if (!applying.current) session.editContent();
     });
+    const stopFeeding = pieces.feed((piece) => {
+      applying.current = true;
+      try {
+        editor.transact((tr) => {
+          // Loading is not an edit: undo never takes a piece away.
+          tr.setMeta("addToHistory", false);
+          const last = tr.doc.firstChild?.lastChild?.attrs.id as string;
+          editor.insertBlocks(piece as unknown as PartialBlock[], last, "after");
+        });
+      } finally {
+        applying.current = false;
+      }
+    });
     // Stored content may have changed while the editor was loading.
     session.reconcile();
     return () => {
+      stopFeeding();
       stopListening();
       detach();
     };
-  }, [editor, session]);
+  }, [editor, session, pieces]);
 
   useEffect(() => {
     if (focusRequest === 0 || !editor.isEditable) return;
