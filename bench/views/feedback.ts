@@ -75,8 +75,8 @@ function summary(values: number[]) {
   const round = (n: number) => Math.round(n * 10) / 10;
   return { median: round(at(0.5)), p99: round(at(0.99)), max: round(sorted.at(-1)!) };
 }
-const ratio = (a: number[], b: number[]) =>
-  Math.round((summary(a).median / summary(b).median) * 100) / 100;
+const ratio = (a: number[], b: number[], of: "median" | "p99" = "median") =>
+  Math.round((summary(a)[of] / summary(b)[of]) * 100) / 100;
 
 buildBrowserUi();
 const preview: number[] = [];
@@ -134,6 +134,7 @@ console.log(`Inbox of ${TASKS} open tasks and ${PROJECTS} projects, ${RUNS} fres
 console.log("  quick add with preview, keydown to frame:", summary(preview));
 console.log("  plain field, keydown to frame:           ", summary(plain));
 console.log("  preview / plain, medians:                ", ratio(preview, plain));
+console.log("  preview / plain, p99s:                   ", ratio(preview, plain, "p99"));
 console.log("  Ctrl+Z to the row back, and a frame:     ", summary(undo));
 console.log("  x to the row gone, and a frame:          ", summary(complete));
 console.log("  undo / complete, medians:                ", ratio(undo, complete));

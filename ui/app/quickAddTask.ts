@@ -2,7 +2,7 @@
 // section and the overrides of the quick-add controls.
 import { applyDueOverride, readQuickAdd } from "../dates";
 import type { DueValue, PhraseSpan, Priority } from "../dates/types";
-import type { State } from "../domain/entities";
+import type { Project, State } from "../domain/entities";
 import { projectLookup } from "../domain/projectHierarchy";
 import type { NewTask } from "../domain/taskOperations";
 
@@ -22,12 +22,20 @@ export interface QuickAddInput {
   description?: string;
 }
 
+// The preview reads a line at each keystroke; the projects change far less often.
+const taggable = new WeakMap<State["projects"], Project[]>();
+
 /** Tags may name only projects that are neither deleted nor archived, also by ancestry. */
-function taggableProjects(state: State) {
-  const lookup = projectLookup(state);
-  return [...state.projects.values()].filter(
-    (project) => !project.deleted && !lookup.isGone(project.id) && !lookup.isArchived(project.id),
-  );
+function taggableProjects(state: State): Project[] {
+  let projects = taggable.get(state.projects);
+  if (projects === undefined) {
+    const lookup = projectLookup(state);
+    projects = [...state.projects.values()].filter(
+      (project) => !project.deleted && !lookup.isGone(project.id) && !lookup.isArchived(project.id),
+    );
+    taggable.set(state.projects, projects);
+  }
+  return projects;
 }
 
 export function quickAddTask(state: State, input: QuickAddInput, now: Date): NewTask {

@@ -57,27 +57,35 @@ export function PhraseField({
   const layerRef = useRef<HTMLDivElement>(null);
   const lineRef = useRef<HTMLSpanElement>(null);
 
+  // The layer takes the field's box and type when it is drawn and when its size
+  // changes, not at each keystroke: reading them there forces a layout per key.
   useLayoutEffect(() => {
     const input = inputRef.current;
     const layer = layerRef.current;
     if (!input || !layer) return;
-    const style = getComputedStyle(input);
-    for (const property of COPIED) layer.style[property] = style[property];
-    layer.style.left = `${input.offsetLeft}px`;
-    layer.style.top = `${input.offsetTop}px`;
-    layer.style.width = `${input.offsetWidth}px`;
-    layer.style.height = `${input.offsetHeight}px`;
+    const fit = () => {
+      const style = getComputedStyle(input);
+      for (const property of COPIED) layer.style[property] = style[property];
+      layer.style.left = `${input.offsetLeft}px`;
+      layer.style.top = `${input.offsetTop}px`;
+      layer.style.width = `${input.offsetWidth}px`;
+      layer.style.height = `${input.offsetHeight}px`;
+    };
     const follow = () => {
       if (lineRef.current) lineRef.current.style.transform = `translateX(${-input.scrollLeft}px)`;
     };
+    fit();
     follow();
+    const resized = new ResizeObserver(fit);
+    resized.observe(input);
     input.addEventListener("scroll", follow);
     input.addEventListener("keyup", follow);
     return () => {
+      resized.disconnect();
       input.removeEventListener("scroll", follow);
       input.removeEventListener("keyup", follow);
     };
-  });
+  }, [inputRef]);
 
   return (
     <div className="phrase-field">

@@ -108,11 +108,18 @@ export function QuickAddCard({
   };
   const projectName =
     shownProject === null ? "Inbox" : (state.projects.get(shownProject)?.name ?? "Inbox");
-  const projectChoices = projectItems(state, shownProject, (projectId) =>
-    onEntryChange((was) => ({ ...was, projectId })),
+  // The menus change with what the line reads, not with each key.
+  const projectChoices = useMemo(
+    () =>
+      projectItems(state, shownProject, (projectId) =>
+        onEntryChange((was) => ({ ...was, projectId })),
+      ),
+    [state, shownProject, onEntryChange],
   );
-  const priorityChoices = priorityItems(entry.priority, (priority) =>
-    onEntryChange((was) => ({ ...was, priority })),
+  const priorityChoices = useMemo(
+    () =>
+      priorityItems(entry.priority, (priority) => onEntryChange((was) => ({ ...was, priority }))),
+    [entry.priority, onEntryChange],
   );
 
   return (
