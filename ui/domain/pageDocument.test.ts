@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  canonicalPageContent,
   documentProblems,
   openPageDocument,
   PAGE_BLOCK_TYPES,
@@ -157,5 +158,16 @@ describe("equal contents", () => {
   ])("%s", (_label, a, b, equal) => {
     expect(samePageContent(a, b)).toBe(equal);
     expect(samePageContent(b, a)).toBe(equal);
+    // Equal readable contents share the text this version writes for them.
+    const [first, second] = [canonicalPageContent(a), canonicalPageContent(b)];
+    if (a !== b) expect(first !== null && first === second).toBe(equal);
+  });
+
+  it("writes readable content as this version would, and reads nothing from unreadable", () => {
+    expect(canonicalPageContent(JSON.stringify({ blocks: [paragraph()], v: 1, x: 2 }))).toBe(
+      writePageDocument([paragraph()]),
+    );
+    expect(canonicalPageContent("")).toBe(writePageDocument([]));
+    expect(canonicalPageContent("{")).toBeNull();
   });
 });

@@ -57,16 +57,17 @@ export function writePageDocument(blocks: readonly unknown[]): string {
   return JSON.stringify({ v: PAGE_DOCUMENT_VERSION, blocks: storedBlocks(blocks) });
 }
 
+/** The text this version writes for readable content; equal contents share it. */
+export function canonicalPageContent(content: string): string | null {
+  const reading = readPageDocument(content);
+  return reading.readable ? writePageDocument(reading.blocks) : null;
+}
+
 /** The same text, or two readable documents whose blocks write the same. */
 export function samePageContent(a: string, b: string): boolean {
   if (a === b) return true;
-  const first = readPageDocument(a);
-  const second = readPageDocument(b);
-  return (
-    first.readable &&
-    second.readable &&
-    JSON.stringify(storedBlocks(first.blocks)) === JSON.stringify(storedBlocks(second.blocks))
-  );
+  const first = canonicalPageContent(a);
+  return first !== null && first === canonicalPageContent(b);
 }
 
 type PropRule = { values?: readonly unknown[]; type?: "number" | "boolean" };

@@ -3,7 +3,12 @@
 // the stored content changes under the editor (a sync, another view).
 import type { Page } from "../../domain/entities";
 import { isValidPageContent } from "../../domain/pageContent";
-import { openPageDocument, samePageContent, type PageBlock } from "../../domain/pageDocument";
+import {
+  canonicalPageContent,
+  openPageDocument,
+  samePageContent,
+  type PageBlock,
+} from "../../domain/pageDocument";
 import type { PagePatch } from "../../domain/pageOperations";
 import type { UpdatePageOptions } from "../../app/todoStore";
 import { Debouncer } from "./debouncer";
@@ -22,7 +27,7 @@ export const SAVE_STATUS_TEXT: Record<SaveStatus, string> = {
 
 /** What the session needs from the editor while it is mounted. */
 export interface ContentEditor {
-  /** The document as the page stores it. */
+  /** The document as the page stores it, written by `writePageDocument`. */
   serialize(): string;
   /** Replaces the whole document; the change is not an edit. */
   replace(blocks: readonly PageBlock[]): void;
@@ -56,6 +61,8 @@ export class PageSession {
   /** The content the editor shows as stored, for telling a real change apart. */
   #loaded: string;
   #failure: Failure | null = null;
+  /** The last stored content compared with, as this version writes it. */
+  #storedCanonical: { content: string; text: string | null } | null = null;
   #inFlight = 0;
   #mounted = false;
   #page: Page | undefined;
@@ -200,7 +207,7 @@ export class PageSession {
     }
     this.#contentDirty = false;
     const stored = this.#page?.content ?? "";
-    if (samePageContent(content, stored)) {
+    if (this.#matchesStored(content, stored)) {
       this.#loaded = stored;
       this.#failure = null;
       if (this.#status === "too-large" || this.#status === "error") this.#setStatus("idle");
@@ -217,6 +224,15 @@ export class PageSession {
       if (saved) this.#failure = null;
       else this.#contentDirty = true;
     });
+  }
+
+  /** Equality of a serialised document with stored content, reading the stored one once. */
+  #matchesStored(written: string, stored: string): boolean {
+    if (written === stored) return true;
+    if (this.#storedCanonical?.content !== stored) {
+      this.#storedCanonical = { content: stored, text: canonicalPageContent(stored) };
+    }
+    return written === this.#storedCanonical.text;
   }
 
   #track(save: Promise<boolean>, followUp: (saved: boolean) => void): void {
