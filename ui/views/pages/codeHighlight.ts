@@ -5,6 +5,7 @@
 import { createExtension } from "@blocknote/core";
 import type { Node as PmNode } from "prosemirror-model";
 import { Plugin, PluginKey, type EditorState, type Transaction } from "prosemirror-state";
+import { AttrStep } from "prosemirror-transform";
 import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 import type { HighlighterGeneric, ThemedToken } from "shiki/core";
 import { readCodeLanguage } from "./codeLanguages";
@@ -126,12 +127,17 @@ function colourAll(doc: PmNode, colouring: Colouring): DecorationSet {
   return DecorationSet.create(doc, decorations);
 }
 
-/** The ranges of the final document that the transaction's steps wrote. */
+/** The ranges of the final document that the transaction's steps wrote or re-marked. */
 function changedRanges(tr: Transaction): [number, number][] {
   const ranges: [number, number][] = [];
-  tr.mapping.maps.forEach((map, index) => {
+  tr.steps.forEach((step, index) => {
     const after = tr.mapping.slice(index + 1);
-    map.forEach((_oldStart, _oldEnd, start, end) => {
+    // A changed language maps no positions: it names the node it changed instead.
+    if (step instanceof AttrStep) {
+      const pos = after.map(step.pos, 1);
+      ranges.push([pos, pos + 1]);
+    }
+    tr.mapping.maps[index].forEach((_oldStart, _oldEnd, start, end) => {
       ranges.push([after.map(start, -1), after.map(end, 1)]);
     });
   });
