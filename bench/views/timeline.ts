@@ -4,8 +4,9 @@
 // Run: TALLYFERN_BRIDGE=build/test/host/bridge/tallyfern-host-bridge npx tsx bench/views/timeline.ts
 //
 // Today: 300 timed tasks today and 1,700 overdue (2,000 in the plan): the
-// first render, and each pointer move of a block drag (against the same drag
-// on a day of one task). Upcoming: 5,000 tasks over eight weeks: the first
+// first render, where its main-thread time goes (from a Chromium trace of one
+// more showing of each view, kept apart from the timed ones), and each pointer
+// move of a block drag (against the same drag on a day of one task). Upcoming: 5,000 tasks over eight weeks: the first
 // render, and a jump to the next week (against the same jumps with nothing due).
 
 import type { Page } from "playwright-core";
@@ -89,6 +90,77 @@ const INBOX_READY = (count: number) =>
 const TODAY_READY = `document.querySelector(".time-block") && document.querySelector(".plan-row")`;
 const UPCOMING_READY = `document.querySelector(".up-day .task")`;
 
+const WORK = ["script", "style", "layout", "paint", "other"] as const;
+type Work = Record<(typeof WORK)[number], number>;
+
+const WORK_OF: Record<string, keyof Work> = {
+  FunctionCall: "script",
+  EvaluateScript: "script",
+  EventDispatch: "script",
+  TimerFire: "script",
+  FireAnimationFrame: "script",
+  RunMicrotasks: "script",
+  MinorGC: "script",
+  MajorGC: "script",
+  UpdateLayoutTree: "style",
+  Layout: "layout",
+  PrePaint: "paint",
+  Paint: "paint",
+  Layerize: "paint",
+  UpdateLayer: "paint",
+  Commit: "paint",
+};
+
+interface TraceEvent {
+  name: string;
+  ph: string;
+  pid: number;
+  tid: number;
+  ts: number;
+  dur?: number;
+  args?: { name?: string };
+}
+
+/** The page's main-thread time while `run` runs, split by kind of work, each event by its own time. */
+async function traced(page: Page, run: () => Promise<unknown>): Promise<Work> {
+  const cdp = await page.context().newCDPSession(page);
+  const events: TraceEvent[] = [];
+  cdp.on("Tracing.dataCollected", ({ value }) =>
+    events.push(...(value as unknown as TraceEvent[])),
+  );
+  const complete = new Promise((done) => cdp.once("Tracing.tracingComplete", done));
+  await cdp.send("Tracing.start", {
+    categories: "devtools.timeline,disabled-by-default-devtools.timeline",
+    transferMode: "ReportEvents",
+  });
+  await run();
+  await cdp.send("Tracing.end");
+  await complete;
+  await cdp.detach();
+
+  const mains = events.filter((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain");
+  const onThread = (main: TraceEvent) =>
+    events.filter((e) => e.ph === "X" && e.pid === main.pid && e.tid === main.tid);
+  // The busiest renderer is the app's.
+  const slices = mains
+    .map(onThread)
+    .sort((a, b) => b.length - a.length)[0]
+    .sort((a, b) => a.ts - b.ts || (b.dur ?? 0) - (a.dur ?? 0));
+  const work: Work = { script: 0, style: 0, layout: 0, paint: 0, other: 0 };
+  const open: { end: number; kind: keyof Work }[] = [];
+  for (const slice of slices) {
+    const dur = (slice.dur ?? 0) / 1000;
+    while (open.length > 0 && open[open.length - 1].end <= slice.ts) open.pop();
+    const parent = open[open.length - 1];
+    // Nested work counts once, as its own kind: a forced layout inside a script is layout.
+    const kind = WORK_OF[slice.name] ?? parent?.kind ?? "other";
+    if (parent) work[parent.kind] -= dur;
+    work[kind] += dur;
+    open.push({ end: slice.ts + (slice.dur ?? 0), kind });
+  }
+  return work;
+}
+
 /** Each pointer move of a drag on the first block, from the event to the block's new place. */
 async function dragMoves(page: Page, steps: number): Promise<number[]> {
   return (await page.evaluate(`(async () => {
@@ -152,6 +224,8 @@ buildBrowserUi();
 const todayFirst: number[] = [];
 const todayFrame: number[] = [];
 const inboxOfToday: { commit: number; frame: number }[] = [];
+const todayWork: Work[] = [];
+const inboxWork: Work[] = [];
 const moves: number[] = [];
 const lonelyMoves: number[] = [];
 const upFirst: number[] = [];
@@ -170,6 +244,8 @@ for (let run = 0; run < RUNS; run++) {
       todayFirst.push(shown.commit);
       todayFrame.push(shown.frame);
     }
+    inboxWork.push(await traced(full.page, () => showView(full.page, "Inbox", INBOX_READY(2000))));
+    todayWork.push(await traced(full.page, () => showView(full.page, "Today", TODAY_READY)));
     moves.push(...(await dragMoves(full.page, 8)));
   } finally {
     await full.close();
@@ -219,6 +295,13 @@ line(
   "first render, to the next frame",
   todayFrame,
   inboxOfToday.map((r) => r.frame),
+);
+console.log(
+  "  main thread, first render to the next frame, traced:",
+  WORK.map(
+    (kind) =>
+      `${kind} ${round(median(todayWork.map((w) => w[kind])))} ms (Inbox ${round(median(inboxWork.map((w) => w[kind])))})`,
+  ).join(", "),
 );
 line("pointer move while dragging", moves, lonelyMoves);
 console.log(`Upcoming, 5,000 tasks over eight weeks; ${RUNS} fresh pages:`);

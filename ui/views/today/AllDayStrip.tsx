@@ -1,11 +1,12 @@
 // Today's tasks without a time, as chips above the grid.
-import { memo } from "react";
+import { memo, type Ref } from "react";
 import type { Task } from "../../domain/entities";
 import { CompleteButton } from "../controls/CompleteButton";
 import { markStyle, type MarkColours } from "../projects/projectMark";
 import { enterOpens } from "./enterOpens";
 
 export interface AllDayStripProps {
+  ref?: Ref<HTMLDivElement>;
   tasks: Task[];
   selectedId: string | null;
   coloursOf: (task: Task) => MarkColours | null;
@@ -14,6 +15,7 @@ export interface AllDayStripProps {
 }
 
 export const AllDayStrip = memo(function AllDayStrip({
+  ref,
   tasks,
   selectedId,
   coloursOf,
@@ -21,7 +23,7 @@ export const AllDayStrip = memo(function AllDayStrip({
   onComplete,
 }: AllDayStripProps) {
   return (
-    <div className="all-day" role="group" aria-label="All day">
+    <div ref={ref} className="all-day" role="group" aria-label="All day">
       <span className="all-day-label">All day</span>
       <div className="all-day-chips">
         {tasks.map((task) => {

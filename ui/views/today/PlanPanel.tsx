@@ -1,6 +1,7 @@
 // The plan beside the timeline: what is overdue, all-day and time-blocked,
 // optionally narrowed to one project. Rows can be dragged onto the grid.
-// Long plans draw only the rows near the panel's visible part.
+// Long plans draw only the rows near the panel's visible part, and the first
+// frame only the visible ones.
 import {
   memo,
   useLayoutEffect,
@@ -18,6 +19,7 @@ import { ChevronIcon, HashIcon } from "../controls/icons";
 import { DescriptionPreview } from "../description/DescriptionPreview";
 import { ChipMenu, type ChipMenuItem } from "../pickers/ChipMenu";
 import { enterOpens } from "./enterOpens";
+import { afterFirstFrame } from "./afterFirstFrame";
 import { PLAN_GROUPS, type PlanGroupId } from "./planGroups";
 
 export interface PlanPanelProps {
@@ -46,6 +48,7 @@ const PREVIEW_HEIGHT = 19;
 
 const heightOf = (item: Item) =>
   HEIGHTS[item.type] + (item.type === "row" && item.task.description !== "" ? PREVIEW_HEIGHT : 0);
+/** Drawn beyond the visible part, from the second frame on. */
 const OVERSCAN = 600;
 
 function planItems(groups: Record<PlanGroupId, Task[]>, collapsed: ReadonlySet<string>): Item[] {
@@ -71,6 +74,7 @@ export const PlanPanel = memo(function PlanPanel(props: PlanPanelProps) {
   }, [items]);
   const scrollRef = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 800 });
+  const [overscan, setOverscan] = useState(0);
 
   useLayoutEffect(() => {
     const scroller = scrollRef.current;
@@ -81,7 +85,12 @@ export const PlanPanel = memo(function PlanPanel(props: PlanPanelProps) {
           ? was
           : { top: scroller.scrollTop, height: scroller.clientHeight },
       );
-    return followScroll(scroller, update);
+    const stop = followScroll(scroller, update);
+    const cancelOverscan = afterFirstFrame(() => setOverscan(OVERSCAN));
+    return () => {
+      stop();
+      cancelOverscan();
+    };
   }, []);
 
   // A row reached by the keyboard may lie outside the drawn part: bring it in.
@@ -98,9 +107,9 @@ export const PlanPanel = memo(function PlanPanel(props: PlanPanelProps) {
   }, [selectedId, items, offsets]);
 
   let start = 0;
-  while (start < items.length && offsets[start + 1] < view.top - OVERSCAN) start++;
+  while (start < items.length && offsets[start + 1] < view.top - overscan) start++;
   let end = start;
-  while (end < items.length && offsets[end] < view.top + view.height + OVERSCAN) end++;
+  while (end < items.length && offsets[end] < view.top + view.height + overscan) end++;
 
   return (
     <aside className="plan-panel" aria-label="Plan">

@@ -12,6 +12,7 @@ import {
   pixelsOf,
   SHORT_BLOCK_PX,
   spanTimes,
+  type BlockText,
   type Span,
 } from "./geometry";
 
@@ -26,8 +27,7 @@ export interface TimeBlockViewProps {
   timeText: string;
   column: number;
   columns: number;
-  /** Whether the block is wide enough for its time line. */
-  timed: boolean;
+  text: BlockText;
   colours: MarkColours | null;
   selected: boolean;
   dragging: boolean;
@@ -50,7 +50,7 @@ export const TimeBlockView = memo(function TimeBlockView({
   timeText,
   column,
   columns,
-  timed,
+  text,
   colours,
   selected,
   dragging,
@@ -74,6 +74,8 @@ export const TimeBlockView = memo(function TimeBlockView({
       role="button"
       tabIndex={0}
       aria-label={`${title}, ${timeText}`}
+      // A block too narrow for its title names it on hover.
+      title={text === "none" ? title : undefined}
       data-task-id={taskId}
       style={{
         top: pixelsOf(span.start),
@@ -91,10 +93,14 @@ export const TimeBlockView = memo(function TimeBlockView({
     >
       {/* Its tick is drawn by the stylesheet: a day can hold hundreds of blocks. */}
       <CompleteButton title={title} priority={priority} onComplete={() => onComplete(taskId)} />
-      <div className="block-text">
-        <span className="block-title">{title}</span>
-        {timed && <span className="block-time">{dragging ? shownTime(span) : timeText}</span>}
-      </div>
+      {text !== "none" && (
+        <div className="block-text">
+          <span className="block-title">{title}</span>
+          {text === "title and time" && (
+            <span className="block-time">{dragging ? shownTime(span) : timeText}</span>
+          )}
+        </div>
+      )}
     </div>
   );
 });

@@ -14,10 +14,12 @@ import type { Task } from "../../domain/entities";
 import type { TimeBlock } from "../../domain/timeBlocks";
 import { followScroll } from "../controls/followScroll";
 import type { MarkColours } from "../projects/projectMark";
+import { afterFirstFrame } from "./afterFirstFrame";
 import { AllDayStrip } from "./AllDayStrip";
 import { sameSpan, type DragKind } from "./dragSpans";
 import {
   blockHeight,
+  blockText,
   GRID_PX,
   initialScrollTop,
   pixelsOf,
@@ -25,7 +27,6 @@ import {
   shownMinutes,
   spanText,
   taskSpan,
-  TIME_LINE_MIN_PX,
   type Span,
 } from "./geometry";
 import { TimeBlockView } from "./TimeBlockView";
@@ -82,17 +83,19 @@ export function Timeline({
   onComplete,
 }: TimelineProps) {
   const scrollerRef = useRef<HTMLElement>(null);
+  const stripRef = useRef<HTMLDivElement>(null);
   const nowRef = useRef(nowMinute);
   // Only the blocks near the visible hours are drawn: a crowded day stays quick to show.
   const [shown, setShown] = useState<Span | null>(null);
-  // Narrow columns leave out the time line, so the grid's width is followed too.
+  // Narrow columns leave out the block texts, so the grid's width is followed too.
   const [gridWidth, setGridWidth] = useState(0);
 
   // The first view of the day puts the current time a third of the way down.
   useLayoutEffect(() => {
     const scroller = scrollerRef.current;
     const grid = gridRef.current;
-    if (!scroller || !grid) return undefined;
+    const strip = stripRef.current;
+    if (!scroller || !grid || !strip) return undefined;
     const gridOffset =
       grid.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
     scroller.scrollTop = initialScrollTop(
@@ -101,8 +104,16 @@ export function Timeline({
       scroller.scrollHeight,
       gridOffset,
     );
+    // The first frame draws just what is in view; an hour either side follows.
+    let spare = 0;
+    let step = 1;
     const update = () => {
-      const next = shownMinutes(scroller.scrollTop - gridOffset, scroller.clientHeight);
+      // In view: from below the all-day strip, which stays on top, to the scroller's bottom.
+      const gridTop = grid.getBoundingClientRect().top;
+      const top = strip.getBoundingClientRect().bottom - gridTop;
+      const bottom =
+        scroller.getBoundingClientRect().top + scroller.clientTop + scroller.clientHeight - gridTop;
+      const next = shownMinutes(top, bottom - top, spare, step);
       setShown((was) => (sameSpan(was, next) ? was : next));
       setGridWidth(grid.clientWidth);
     };
@@ -110,8 +121,14 @@ export function Timeline({
     const resized = new ResizeObserver(update);
     resized.observe(grid);
     const stop = followScroll(scroller, update);
+    const cancelSpare = afterFirstFrame(() => {
+      spare = 60;
+      step = 60;
+      update();
+    });
     return () => {
       stop();
+      cancelSpare();
       resized.disconnect();
     };
   }, [gridRef]);
@@ -134,6 +151,7 @@ export function Timeline({
   return (
     <section ref={scrollerRef} className="timeline" aria-label="Day calendar">
       <AllDayStrip
+        ref={stripRef}
         tasks={allDay}
         selectedId={selectedId}
         coloursOf={coloursOf}
@@ -166,7 +184,7 @@ export function Timeline({
                 timeText={timeText(task)}
                 column={block.column}
                 columns={block.columns}
-                timed={gridWidth / block.columns >= TIME_LINE_MIN_PX}
+                text={blockText(gridWidth / block.columns)}
                 colours={coloursOf(task)}
                 selected={task.id === selectedId}
                 dragging={span !== own}

@@ -14,6 +14,7 @@ import {
 import {
   blockHeight,
   blockPartAt,
+  blockText,
   initialScrollTop,
   minuteAt,
   shownHourLabels,
@@ -84,6 +85,16 @@ describe("grid measures", () => {
   });
 
   it.each([
+    [590, "title and time"],
+    [72, "title and time"],
+    [71.9, "title"],
+    [56, "title"],
+    [49.2, "none"],
+  ])("a block %d px wide shows its %s", (width, text) => {
+    expect(blockText(width)).toBe(text);
+  });
+
+  it.each([
     // press offset, block height, what it drags
     [0, 42, "resize-start"],
     [6.5, 42, "resize-start"],
@@ -130,6 +141,18 @@ describe("grid measures", () => {
   ])("a view from %d px, %d px high, draws the minutes %o", (top, height, [start, end]) => {
     expect(shownMinutes(top, height)).toEqual({ start, end });
   });
+
+  it.each([
+    // scroll top, visible height, minutes drawn with nothing to spare
+    [8 * 56 + 20, 500, [501, 1038]],
+    [0, 56, [0, 60]],
+    [1344 - 28, 100, [1410, 1440]],
+  ])(
+    "a first view from %d px, %d px high, draws just the minutes %o",
+    (top, height, [start, end]) => {
+      expect(shownMinutes(top, height, 0, 1)).toEqual({ start, end });
+    },
+  );
 });
 
 describe("drag spans", () => {

@@ -9,8 +9,6 @@ export const GRID_PX = (DAY_MINUTES / 60) * HOUR_PX;
 export const MIN_BLOCK_PX = 20;
 /** Blocks lower than this get the compact "short" layout. */
 export const SHORT_BLOCK_PX = 40;
-/** Blocks narrower than this leave out their time line: not even the start would show. */
-export const TIME_LINE_MIN_PX = 72;
 /** The strip at each end of a block that resizes it: its border's pixel and six inside. */
 export const HANDLE_PX = 7;
 export const SNAP_MINUTES = 15;
@@ -48,6 +46,18 @@ export function snap(minutes: number): number {
 
 export function blockHeight(span: Span): number {
   return Math.max(pixelsOf(span.end - span.start), MIN_BLOCK_PX);
+}
+
+/** What a block shows besides its check: narrow columns have no room for the rest. */
+export type BlockText = "title and time" | "title" | "none";
+
+/**
+ * For a block `width` pixels wide: below 72 px not even the start time would
+ * show, and below 56 px hardly a letter of the title.
+ */
+export function blockText(width: number): BlockText {
+  if (width >= 72) return "title and time";
+  return width >= 56 ? "title" : "none";
 }
 
 /** What a press `y` pixels below the top of a block `height` pixels high drags. */
@@ -90,12 +100,13 @@ export function shownHourLabels(nowMinute: number): boolean[] {
 
 /**
  * The minutes worth drawing for a view of the grid from `top` pixels down,
- * `height` high: whole hours, with an hour to spare on each side.
+ * `height` high: `spare` minutes more on each side, widened to multiples of
+ * `step` so that scrolling redraws only when it crosses one.
  */
-export function shownMinutes(top: number, height: number): Span {
-  const first = Math.floor(top / HOUR_PX) - 1;
-  const last = Math.ceil((top + height) / HOUR_PX) + 1;
-  return { start: clamp(first, 0, 24) * 60, end: clamp(last, 0, 24) * 60 };
+export function shownMinutes(top: number, height: number, spare = 60, step = 60): Span {
+  const start = Math.floor(((top / HOUR_PX) * 60 - spare) / step) * step;
+  const end = Math.ceil((((top + height) / HOUR_PX) * 60 + spare) / step) * step;
+  return { start: clamp(start, 0, DAY_MINUTES), end: clamp(end, 0, DAY_MINUTES) };
 }
 
 /** The scroll that puts the current-time line 35 % down the visible height. */
