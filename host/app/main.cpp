@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
         .min_height = config::kWindowMinHeight,
         .content_security_policy = config::kContentSecurityPolicy,
         .close_fallback_ms = config::kCloseFallbackMs,
+        .window_commands = {"--new-task"},
     };
 #ifdef TALLYFERN_AUTOMATION
     options.automation = argc == 2 && std::strcmp(argv[1], "--automation") == 0;

@@ -66,6 +66,9 @@ struct WindowOptions {
     int close_fallback_ms = 0;
     bool automation = false;                  // driven by WebKitWebDriver (test builds only)
     std::vector<std::string> arguments = {};  // the process's words after its name
+    // First words of command lines that want the window on screen: an instance they start
+    // shows it at once instead of staying hidden.
+    std::vector<std::string> window_commands = {};
 };
 
 // The page's reply to one message: JSON text of the result, or the plain error string.

@@ -135,6 +135,44 @@ describe("the command line with no app running", () => {
   });
 });
 
+/** Types into whatever has the focus in the Tallyfern window, then presses Enter. */
+function typeIntoWindow(text: string) {
+  spawnSync("xdotool", ["search", "--onlyvisible", "--name", "Tallyfern", "windowfocus", "--sync"]);
+  spawnSync("xdotool", ["type", "--delay", "20", text]);
+  spawnSync("xdotool", ["key", "Return"]);
+}
+
+/** Polls the database until a task of this title is there. */
+async function storedTask(title: string) {
+  for (let tries = 0; tries < 50; tries++) {
+    const task = taskTitled(await stored(), title);
+    if (task) return task;
+    await pause();
+  }
+  return undefined;
+}
+
+describe("the desktop entry's New task", () => {
+  it("starts the app with its window shown and quick add taking what is typed", async () => {
+    const app = spawn(appPath(), ["--new-task"], { env, stdio: "ignore" });
+    const exited = new Promise((resolve) => app.once("exit", resolve));
+    try {
+      // On screen from the start, not hidden like an instance started for other commands.
+      for (let tries = 0; tries < 300 && !visibleWindow(); tries++) await pause();
+      expect(visibleWindow()).toBe(true);
+      // The page runs command lines in turn: once a later one is answered, it has handled the
+      // first and put the focus in quick add.
+      expect(await tallyfern("--version")).toMatchObject({ status: 0 });
+      typeIntoWindow("water plants p3");
+      expect(await storedTask("water plants")).toMatchObject({ priority: 3 });
+      expect(app.exitCode).toBeNull();
+    } finally {
+      app.kill();
+      await exited;
+    }
+  });
+});
+
 describe("the command line with the app running", () => {
   let app: ChildProcess;
 
@@ -162,6 +200,13 @@ describe("the command line with the app running", () => {
     expect(outcome.stdout).toMatch(/^Added 'call mom' to Inbox, due \w+, priority 2\n$/);
     expect(app.exitCode).toBeNull();
     expect(taskTitled(await stored(), "call mom")).toMatchObject({ priority: 2 });
+  });
+
+  it("--new-task brings the running window into quick add and ends at once", async () => {
+    expect(await tallyfern("--new-task")).toEqual({ status: 0, stdout: "", stderr: "" });
+    typeIntoWindow("fix the bike");
+    expect(await storedTask("fix the bike")).toMatchObject({ title: "fix the bike" });
+    expect(app.exitCode).toBeNull();
   });
 
   it("backs up, exports and restores with paths from the caller's folder", async () => {

@@ -1,6 +1,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -375,7 +376,9 @@ int on_command_line(GApplication* application, GApplicationCommandLine* line, gp
         },
         waiting.get());
     if (shell.window == nullptr) {
-        create_main_window(shell, false);
+        const auto& shown = shell.options.window_commands;
+        create_main_window(shell,
+                           std::find(shown.begin(), shown.end(), run.args[0]) != shown.end());
     } else {
         // A close under way would take the page away before it answers; it resumes after.
         if (shell.closing) shell.shown = false;

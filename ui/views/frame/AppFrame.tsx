@@ -81,8 +81,9 @@ export function AppFrame({ platform }: { platform: Platform }) {
   };
 
   // What the window-level handlers read: always this render's values.
-  const thisRender: FrameKeyState & LinkTarget = {
+  const thisRender: FrameKeyState & LinkTarget & { settingsOpen: boolean } = {
     state,
+    settingsOpen,
     content,
     selection,
     handlers,
@@ -107,14 +108,29 @@ export function AppFrame({ platform }: { platform: Platform }) {
   });
   useFrameKeys(platform, overlays, keyActions, latest);
   // `tallyfern --new-task` (the desktop entry's New task) ends in quick add, over anything open.
+  // A window started hidden lays nothing out until it shows, so the focus waits for that.
   useEffect(() => {
+    let frame = 0;
+    const focus = () => {
+      frame = requestAnimationFrame(() => latest.current.focusQuickAdd());
+    };
+    const onShown = () => {
+      if (document.visibilityState !== "visible") return;
+      document.removeEventListener("visibilitychange", onShown);
+      focus();
+    };
     const newTask = () => {
       setSettingsOpen(false);
       latest.current.closeEditor();
-      requestAnimationFrame(() => latest.current.focusQuickAdd());
+      if (document.visibilityState === "visible") focus();
+      else document.addEventListener("visibilitychange", onShown);
     };
     window.addEventListener(NEW_TASK_EVENT, newTask);
-    return () => window.removeEventListener(NEW_TASK_EVENT, newTask);
+    return () => {
+      cancelAnimationFrame(frame);
+      document.removeEventListener("visibilitychange", onShown);
+      window.removeEventListener(NEW_TASK_EVENT, newTask);
+    };
   }, []);
   const linkOpener = useLinkOpener(latest);
 

@@ -59,9 +59,10 @@ async function run(
     now: () => new Date(),
     state: () => opened().getSnapshot().state,
     quickAdd: async (text) => opened().actions.quickAdd(text),
+    // Focused first, so what is typed as soon as the window shows lands in quick add.
     newTask: async () => {
-      await invoke("window_present");
       window.dispatchEvent(new Event(NEW_TASK_EVENT));
+      await invoke("window_present");
     },
     backup: async () => opened().actions.backup(),
     restore: async (bytes) => opened().actions.restore(bytes),
