@@ -17,7 +17,7 @@ export interface SavedEntity {
   kind: EntityKind;
   id: string;
   deletedForGood: boolean;
-  winners: ReadonlyMap<string, Winner>;
+  winners: Map<string, Winner>;
 }
 
 interface KindStore {
@@ -64,7 +64,7 @@ export class Materializer {
   }
 
   /**
-   * Puts back an entity that `entities` gave, taking its winners as they are; false,
+   * Puts back an entity that `entities` gave, taking its winners map as its own; false,
    * keeping nothing of it, when it holds anything folding would refuse or is already here.
    */
   restore({ kind, id, deletedForGood, winners }: SavedEntity): boolean {
@@ -75,7 +75,7 @@ export class Materializer {
       const test = store.schema.fields.get(field);
       if (!test || !isValidHlc(hlc) || !test(value)) return false;
     }
-    store.winners.set(id, new Map(winners));
+    store.winners.set(id, winners);
     if (deletedForGood) store.deletedForGood.add(id);
     store.changed.add(id);
     return true;
@@ -127,9 +127,12 @@ export class Materializer {
       store.winners.set(id, winners);
     }
     const current = winners.get(field);
-    if (current === undefined || beats(value, hlc, current)) {
-      winners.set(field, { value, hlc });
-      store.changed.add(id);
-    }
+    if (current === undefined) winners.set(field, { value, hlc });
+    else if (beats(value, hlc, current)) {
+      // In place: a long log replaces winners far more often than it adds them.
+      current.value = value;
+      current.hlc = hlc;
+    } else return;
+    store.changed.add(id);
   }
 }

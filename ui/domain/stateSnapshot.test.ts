@@ -99,6 +99,14 @@ describe("state snapshot", () => {
         ...rest,
       ],
     ],
+    [
+      "a changed header",
+      ([header, ...rest]) => [header!.replace('"skipped":2', '"skipped":3'), ...rest],
+    ],
+    [
+      "a header of other kinds or fields",
+      ([header, ...rest]) => [header!.replace("task:title", "task:name"), ...rest],
+    ],
     ["a header that is not JSON", ([header, ...rest]) => [header!.slice(1), ...rest]],
     ["a changed character in a part", ([header, body]) => [header!, body!.replace("Kept", "Kapt")]],
     ["a part missing", ([header]) => [header!]],

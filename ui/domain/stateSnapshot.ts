@@ -2,13 +2,19 @@
 // reflects, and back. The log stays the source of truth: parts of another
 // format, damaged, or holding anything folding would refuse give nothing, and
 // the caller folds the whole log instead.
-import { isEntityKind } from "../core/change";
+import { ENTITY_KINDS, isEntityKind } from "../core/change";
 import { isValidHlc } from "../core/hlc";
 import type { LogPosition } from "../core/changeLog";
 import { Materializer, type SavedEntity, type Winner } from "./materializer";
+import { SCHEMAS } from "./schema";
 
-/** Raised whenever the parts' layout or meaning changes: older parts are then ignored. */
+/**
+ * Raised whenever the parts' layout or meaning changes, or what a field accepts: a
+ * snapshot folded under other rules would lack what they accept now, so it is ignored.
+ */
 export const SNAPSHOT_FORMAT = 1;
+/** The kinds and their fields: a snapshot folded before a field existed is ignored. */
+const SCHEMA = ENTITY_KINDS.map((kind) => `${kind}:${[...SCHEMAS[kind].fields.keys()]}`).join(";");
 /** Entities in one part: each part is encoded in one go, with a pause between parts. */
 const PART_ENTITIES = 5_000;
 
@@ -27,10 +33,26 @@ export interface Snapshot extends SnapshotPlace {
 
 interface Header extends SnapshotPlace {
   format: number;
+  schema: string;
   /** Node ids of the stamps, which the parts name by their index. */
   nodes: string[];
   parts: { length: number; hash: number }[];
+  /** The hash of everything above, so a changed header is told apart too. */
+  check: number;
 }
+
+const headerCheck = (header: Omit<Header, "check">) =>
+  hash(
+    JSON.stringify([
+      header.format,
+      header.schema,
+      header.position,
+      header.skipped,
+      header.greatest,
+      header.nodes,
+      header.parts,
+    ]),
+  );
 
 // A stamp is "13 digits-4 digits-node": the parts keep the first 18 characters and the node's index.
 const NODE_AT = 19;
@@ -76,13 +98,14 @@ export async function encodeSnapshot(
     if (part.length === PART_ENTITIES) await finish();
   }
   if (part.length > 0) await finish();
-  const header: Header = {
+  const header = {
     format: SNAPSHOT_FORMAT,
+    schema: SCHEMA,
     ...place,
     nodes: [...nodes.keys()],
     parts: bodies.map((body) => ({ length: body.length, hash: hash(body) })),
   };
-  return [JSON.stringify(header), ...bodies];
+  return [JSON.stringify({ ...header, check: headerCheck(header) }), ...bodies];
 }
 
 const isCount = (value: unknown): value is number =>
@@ -98,8 +121,10 @@ function isPosition(value: unknown): value is LogPosition | null {
 function readHeader(text: string | undefined): Header | null {
   const header = parse(text);
   if (typeof header !== "object" || header === null || Array.isArray(header)) return null;
-  const { format, position, skipped, greatest, nodes, parts } = header as Record<string, unknown>;
-  if (format !== SNAPSHOT_FORMAT || !isPosition(position) || !isCount(skipped)) return null;
+  const fields = header as Record<string, unknown>;
+  const { format, schema, position, skipped, greatest, nodes, parts, check } = fields;
+  if (format !== SNAPSHOT_FORMAT || schema !== SCHEMA) return null;
+  if (!isPosition(position) || !isCount(skipped)) return null;
   if (greatest !== null && !isValidHlc(greatest)) return null;
   if (!Array.isArray(nodes) || !nodes.every((node) => typeof node === "string")) return null;
   if (!Array.isArray(parts)) return null;
@@ -108,7 +133,8 @@ function readHeader(text: string | undefined): Header | null {
     const { length, hash: sum } = part as Record<string, unknown>;
     if (!isCount(length) || !isCount(sum)) return null;
   }
-  return header as unknown as Header;
+  const read = header as Header;
+  return check === headerCheck(read) ? read : null;
 }
 
 function parse(text: string | undefined): unknown {
@@ -122,16 +148,20 @@ function parse(text: string | undefined): unknown {
 
 function readEntity(item: unknown, nodes: readonly string[]): SavedEntity | null {
   if (!Array.isArray(item) || item.length % 4 !== 3) return null;
-  const [kind, id, deleted] = item as unknown[];
+  const entity = item as unknown[];
+  const [kind, id, deleted] = entity;
   if (!isEntityKind(kind) || typeof id !== "string" || (deleted !== 0 && deleted !== 1)) {
     return null;
   }
   const winners = new Map<string, Winner>();
-  for (let at = 3; at < item.length; at += 4) {
-    const [field, value, prefix, node] = item.slice(at, at + 4) as unknown[];
+  for (let at = 3; at < entity.length; at += 4) {
+    const field = entity[at];
+    const prefix = entity[at + 2];
+    const index = entity[at + 3];
+    const node = typeof index === "number" ? nodes[index] : undefined;
     if (typeof field !== "string" || winners.has(field) || typeof prefix !== "string") return null;
-    if (typeof node !== "number" || nodes[node] === undefined) return null;
-    winners.set(field, { value: value as Winner["value"], hlc: `${prefix}-${nodes[node]}` });
+    if (node === undefined) return null;
+    winners.set(field, { value: entity[at + 1] as Winner["value"], hlc: `${prefix}-${node}` });
   }
   return { kind, id, deletedForGood: deleted === 1, winners };
 }
