@@ -8,6 +8,8 @@ import { startBridge, type BridgeHost } from "../../tests/support/bridgeHost";
 import type { ChangeLog } from "../core/changeLog";
 import { CLOCK_EXHAUSTED_MESSAGE } from "../core/hlc";
 import { openLocalDatabase } from "../core/localDatabase";
+import { loadState } from "../domain/stateCache";
+import { encodeSnapshot } from "../domain/stateSnapshot";
 import { recordingSync, until } from "./storeFakes";
 import { TodoStore } from "./todoStore";
 import { readOrCreateNodeId } from "./openDatabase";
@@ -90,6 +92,48 @@ describe("a clock at the end of its range", () => {
     expect(await store.actions.quickAdd("lost?")).toBe(false);
     expect(store.getSnapshot().message).toBe(CLOCK_EXHAUSTED_MESSAGE);
     expect(await log.all()).toHaveLength(before);
+  });
+});
+
+describe("opening from a saved state snapshot", () => {
+  it("shows its state, says how many rows could not be read and seeds the clock, reading nothing after it", async () => {
+    const host = bridge();
+    const log = await openLocalDatabase(host.invoke);
+    await log.append([
+      { entity: "task", id: "t1", field: "title", value: "Readable", hlc: "1700000000000-0000-a" },
+      { entity: "task", id: "t2", field: "title", value: "Far", hlc: "9999999999999-9999-remote" },
+    ]);
+    await raw(host, "1700000000001-0000-a", "task", "title", "{not json");
+    await raw(host, "1700000000002-0000-a", "widget", "title", '"x"');
+    const loaded = await loadState(log);
+    await log.saveSnapshot(await encodeSnapshot(loaded.materializer, loaded.place, async () => {}));
+
+    let folded = 0;
+    const store = new TodoStore({
+      openLog: async () => {
+        const opened = await openLocalDatabase(host.invoke);
+        return {
+          ...opened,
+          readAfter: (from, onPage) =>
+            opened.readAfter(from, (changes) => {
+              folded += changes.length;
+              onPage(changes);
+            }),
+        };
+      },
+      createSyncRunner: recordingSync().factory,
+    });
+    stops.push(store.mount());
+    await until(() => store.getSnapshot().ready);
+    expect(folded).toBe(0);
+    const titles = [...store.getSnapshot().state.tasks.values()].map((t) => t.title).sort();
+    expect(titles).toEqual(["Far", "Readable"]);
+    await until(() => store.getSnapshot().message !== null);
+    expect(store.getSnapshot().message).toBe(
+      "2 stored changes could not be read. They are left as they are; everything else is shown.",
+    );
+    expect(await store.actions.quickAdd("lost?")).toBe(false);
+    expect(store.getSnapshot().message).toBe(CLOCK_EXHAUSTED_MESSAGE);
   });
 });
 
