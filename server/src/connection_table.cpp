@@ -9,8 +9,9 @@
 namespace tallyfern::sync {
 namespace {
 
-// Time for a new connection's first bytes to reach the server.
-constexpr std::chrono::milliseconds kSettling{100};
+// Time for a new connection's first bytes to reach the server: a client on a loaded machine
+// can be held up that long between connecting and writing.
+constexpr std::chrono::milliseconds kSettling{1000};
 
 }  // namespace
 

@@ -43,6 +43,8 @@ export function startBridge(dbPath?: string, env?: NodeJS.ProcessEnv): BridgeHos
   let nextId = 1;
   let stderr = "";
   child.stderr.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
+  // Writing to a bridge that died (crash tests kill it) fails here; its exit rejects the waiters.
+  child.stdin.on("error", () => undefined);
 
   createInterface({ input: child.stdout }).on("line", (line) => {
     const reply = JSON.parse(line) as { id: number; ok?: unknown; err?: string };
