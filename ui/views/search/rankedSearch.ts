@@ -24,10 +24,12 @@ export interface Ranked {
 
 interface Lengths {
   source: Map<number, number[]>;
-  next: number;
-  count: number;
-  /** By field id, then short document id; -1 where there is no document. */
-  byField: Float64Array[];
+  /** Short ids below this one are filled in. */
+  filled: number;
+  /** Short ids below this one fit. */
+  room: number;
+  /** By field id, then short document id; -1 for a document gone before it was copied. */
+  byField: Int32Array[];
 }
 
 export class RankedSearch<T> extends MiniSearch<T> {
@@ -82,7 +84,6 @@ export class RankedSearch<T> extends MiniSearch<T> {
           counts.forEach((count, doc) => {
             const seen = matched[doc];
             if (seen < position) return;
-            // Discarded documents keep their words until MiniSearch vacuums them.
             const length = lengths[fieldId][doc];
             if (length < 0) return;
             if (seen === position) {
@@ -103,31 +104,42 @@ export class RankedSearch<T> extends MiniSearch<T> {
     });
     const heap = new BestFirst(found, scores);
     for (let doc = heap.take(); doc !== undefined; doc = heap.take()) {
-      yield { id: this._documentIds.get(doc), score: scores[doc] };
+      // Discarded documents keep their words until MiniSearch vacuums them.
+      const id: unknown = this._documentIds.get(doc);
+      if (id !== undefined) yield { id, score: scores[doc] };
     }
   }
 
   /**
    * MiniSearch keeps the lengths in a map; read in the loop above, its lookups
-   * cost more than the scoring, so they are copied into arrays once after each
-   * change. Every change adds a short id, removes a document or starts a new map.
+   * cost more than the scoring, so they are copied into arrays. A document's
+   * lengths never change: an added one takes the next short id, a replaced one
+   * a new id, so only the ids added since the last search are copied.
    */
-  #fieldLengths(): Float64Array[] {
-    const cached = this.#lengths;
+  #fieldLengths(): Int32Array[] {
     const source = this._fieldLength;
     const next = this._nextId;
-    const count = this._documentCount;
-    if (cached?.source === source && cached.next === next && cached.count === count) {
-      return cached.byField;
+    let lengths = this.#lengths;
+    if (lengths?.source !== source) {
+      const byField = Object.keys(this._fieldIds).map(() => new Int32Array(0));
+      lengths = this.#lengths = { source, filled: 0, room: 0, byField };
     }
-    const byField = Object.keys(this._fieldIds).map(() => new Float64Array(next).fill(-1));
-    source.forEach((lengths, doc) => {
-      lengths.forEach((length, fieldId) => {
-        byField[fieldId][doc] = length;
+    if (lengths.room < next) {
+      // With room for the next edits, each of which takes a new id.
+      const room = next + (next >> 2) + 64;
+      lengths.byField = lengths.byField.map((old) => {
+        const grown = new Int32Array(room);
+        grown.set(old);
+        return grown;
       });
-    });
-    this.#lengths = { source, next, count, byField };
-    return byField;
+      lengths.room = room;
+    }
+    for (let doc = lengths.filled; doc < next; doc++) {
+      const of = source.get(doc);
+      lengths.byField.forEach((byDoc, fieldId) => (byDoc[doc] = of?.[fieldId] ?? -1));
+    }
+    lengths.filled = next;
+    return lengths.byField;
   }
 }
 
