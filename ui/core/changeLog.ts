@@ -7,21 +7,25 @@ import { isValidHlc, wellFormedHlcSql } from "./hlc";
 import { fittingPageContentSql } from "./pageContentSize";
 import { SerialQueue } from "./serialQueue";
 
+const REWRITES = "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'rewrites'";
+const COUNT_REWRITE = `INSERT OR REPLACE INTO meta (key, value) VALUES ('rewrites', COALESCE((${REWRITES}), 0) + 1)`;
+
 const SCHEMA = [
   "CREATE TABLE IF NOT EXISTS changes (hlc TEXT PRIMARY KEY NOT NULL, entity TEXT, id TEXT, field TEXT, value_json TEXT, synced INTEGER NOT NULL DEFAULT 0);",
   "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);",
   "CREATE INDEX IF NOT EXISTS changes_page_content ON changes (id, hlc) WHERE entity = 'page' AND field = 'content';",
   // A cache of the state folded from the log, in parts; the log stays the only source of truth.
   "CREATE TABLE IF NOT EXISTS state_snapshot (part INTEGER PRIMARY KEY, body TEXT NOT NULL);",
+  // Counts rows deleted or changed in place, by anyone: a state folded before no longer
+  // matches the log. Pruning superseded page content and marking rows synced do not count.
+  "CREATE TRIGGER IF NOT EXISTS changes_deleted AFTER DELETE ON changes" +
+    ` WHEN NOT (old.entity IS 'page' AND old.field IS 'content') BEGIN ${COUNT_REWRITE}; END;`,
+  "CREATE TRIGGER IF NOT EXISTS changes_changed AFTER UPDATE OF hlc, entity, id, field, value_json" +
+    ` ON changes BEGIN ${COUNT_REWRITE}; END;`,
 ].join("\n");
 
-const PAGE_CONTENT = "entity = 'page' AND field = 'content'";
-
-// The row's stamp and how many rows up to it are not page content (the only rows pruning removes).
-const POSITION_CHECK =
-  "SELECT hlc, (SELECT COUNT(*) FROM changes WHERE rowid <= ?)" +
-  ` - (SELECT COUNT(*) FROM changes WHERE ${PAGE_CONTENT} AND rowid <= ?) AS rows` +
-  " FROM changes WHERE rowid = ?";
+// The row's stamp and the count of rewrites.
+const POSITION_CHECK = `SELECT hlc, (${REWRITES}) AS rewrites FROM changes WHERE rowid = ?`;
 
 // A synced content row goes only when a newer content row of the same page is
 // one the materializer accepts, so a page's winning content is never deleted.
@@ -40,13 +44,14 @@ const INSERT_PREFIX = "INSERT OR IGNORE INTO changes (hlc, entity, id, field, va
 export const READ_PAGE = 50_000;
 
 /**
- * A place in the log: its last row, that row's stamp as stored, and how many rows up
- * to it are not page content. A log rewritten or cut behind the place no longer holds it.
+ * A place in the log: its last row, that row's stamp as stored, and how many times rows
+ * had been deleted or changed in place before it was read. A log rewritten or cut
+ * behind the place no longer holds it.
  */
 export interface LogPosition {
   row: number;
   stamp: string;
-  rows: number;
+  rewrites: number;
 }
 
 /** What one read of the rows after a position went through. */
@@ -122,6 +127,12 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
   let version = 0;
   let unreadable = 0;
 
+  const rewriteCount = async () =>
+    Number(
+      (await db.getFirstAsync<{ rewrites: unknown }>(`SELECT (${REWRITES}) AS rewrites`))
+        ?.rewrites ?? 0,
+    );
+
   // Read in pages of row ids: one answer for the whole of a long log is a single string of
   // hundreds of megabytes, which costs the host and the page far more than its pages do.
   const readPages = async (
@@ -130,9 +141,10 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
     onPage: (changes: Change[]) => void,
   ): Promise<LogRead> => {
     let position = from;
-    let rowsUpTo = from?.rows ?? 0;
     let skipped = 0;
     let greatest: string | null = null;
+    // Before the rows: a rewrite while they are read makes the position one the log does not hold.
+    const rewrites = await rewriteCount();
     for (;;) {
       const rows = await db.getAllAsync<ChangeRow & { position: number } & Record<string, unknown>>(
         "SELECT rowid AS position, hlc, entity, id, field, value_json FROM changes" +
@@ -141,7 +153,6 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
       );
       const changes: Change[] = [];
       for (const row of rows) {
-        if (row.entity !== "page" || row.field !== "content") rowsUpTo += 1;
         const change = toChange(row);
         if (change === null) skipped += 1;
         else {
@@ -151,9 +162,7 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
       }
       onPage(changes);
       const last = rows[rows.length - 1];
-      if (last !== undefined) {
-        position = { row: last.position, stamp: String(last.hlc), rows: rowsUpTo };
-      }
+      if (last !== undefined) position = { row: last.position, stamp: String(last.hlc), rewrites };
       if (rows.length < READ_PAGE || last === undefined) return { position, skipped, greatest };
     }
   };
@@ -225,12 +234,14 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
     readAfter: (from, onPage) => readPages("", from, onPage),
 
     holds: async (position) => {
-      const row = await db.getFirstAsync<{ hlc: unknown; rows: unknown }>(POSITION_CHECK, [
-        position.row,
-        position.row,
+      const row = await db.getFirstAsync<{ hlc: unknown; rewrites: unknown }>(POSITION_CHECK, [
         position.row,
       ]);
-      return row !== null && String(row.hlc) === position.stamp && row.rows === position.rows;
+      return (
+        row !== null &&
+        String(row.hlc) === position.stamp &&
+        Number(row.rewrites ?? 0) === position.rewrites
+      );
     },
 
     snapshot: async () => {

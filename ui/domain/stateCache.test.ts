@@ -129,6 +129,10 @@ describe("state snapshot in the database", () => {
   const behind: [string, () => Promise<unknown>][] = [
     ["a change behind its position is deleted", () => sql("DELETE FROM changes WHERE rowid = 5")],
     [
+      "a change behind its position is changed in place",
+      () => sql(`UPDATE changes SET value_json = '"Other"' WHERE rowid = 5`),
+    ],
+    [
       "the change at its position is gone",
       () => sql("DELETE FROM changes WHERE rowid = (SELECT MAX(rowid) FROM changes)"),
     ],

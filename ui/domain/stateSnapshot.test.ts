@@ -11,7 +11,7 @@ import { seededRandom } from "./testing/random";
 import { canonical, randomChange } from "./testing/randomChanges";
 
 const PLACE: SnapshotPlace = {
-  position: { row: 7, stamp: "1700000000000-0000-a", rows: 7 },
+  position: { row: 7, stamp: "1700000000000-0000-a", rewrites: 0 },
   skipped: 2,
   greatest: "1700000000009-0003-b",
 };

@@ -114,8 +114,8 @@ const isCount = (value: unknown): value is number =>
 function isPosition(value: unknown): value is LogPosition | null {
   if (value === null) return true;
   if (typeof value !== "object" || Array.isArray(value)) return false;
-  const { row, stamp, rows } = value as Record<string, unknown>;
-  return Number.isSafeInteger(row) && typeof stamp === "string" && isCount(rows);
+  const { row, stamp, rewrites } = value as Record<string, unknown>;
+  return Number.isSafeInteger(row) && typeof stamp === "string" && isCount(rewrites);
 }
 
 function readHeader(text: string | undefined): Header | null {

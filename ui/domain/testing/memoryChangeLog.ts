@@ -7,18 +7,15 @@ import type { StateLog } from "../stateCache";
 
 export type MemoryChangeLog = StateLog & Pick<ChangeLog, "all">;
 
-const isContent = (change: Change) => change.entity === "page" && change.field === "content";
-
 export function memoryChangeLog(): MemoryChangeLog {
   const rows: Change[] = [];
   const stamps = new Set<string>();
   let version = 0;
   let snapshot: string[] = [];
+  // Rows are never deleted or changed here: nothing is rewritten.
   const positionAt = (row: number): LogPosition | null => {
     const last = rows[row - 1];
-    if (last === undefined) return null;
-    const counted = rows.slice(0, row).filter((change) => !isContent(change)).length;
-    return { row, stamp: last.hlc, rows: counted };
+    return last === undefined ? null : { row, stamp: last.hlc, rewrites: 0 };
   };
   return {
     async append(changes) {
