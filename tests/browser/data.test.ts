@@ -8,6 +8,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { openApp, type AppPage } from "../support/browser";
+import { projectMenuAction } from "../support/projectMenu";
 
 const apps: AppPage[] = [];
 afterEach(async () => {
@@ -135,6 +136,18 @@ describe("Markdown export from the settings", () => {
     expect(project).toContain("- [ ] send report\n");
     expect(project).toContain("## Later\n\n- [ ] plan trip");
     expect(readFileSync(join(folder, "Work Home/Pages/Notes.md"), "utf8")).toContain("hello");
+  });
+
+  it("writes one project from its menu, saying where in a toast", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "tallyfern-export-"));
+    folders.push(folder);
+    const { page } = await openChoosing(folder);
+    await projectMenuAction(page, "Work/Home", "Export as Markdown…");
+    await expect
+      .poll(() => page.locator(".toast-text").textContent())
+      .toBe(`Wrote 2 files into ${folder}.`);
+    expect(readdirSync(folder).sort()).toEqual(["Work Home"]);
+    expect(readdirSync(join(folder, "Work Home")).sort()).toEqual(["Pages", "Work Home.md"]);
   });
 
   it("writes nothing and says nothing when the dialog is cancelled", async () => {

@@ -6,6 +6,7 @@ import type { State } from "../../domain/entities";
 import { DayIcon, InboxIcon, PlusIcon, SettingsIcon, UpcomingIcon } from "../controls/icons";
 import { SidebarPages } from "../notes/SidebarPages";
 import { ProjectTree } from "../projects/ProjectTree";
+import { useProjectExport } from "./useProjectExport";
 import type { ViewCounts } from "./viewContent";
 import { DRAG_REGION } from "./dragRegion";
 import { SyncButton } from "./SyncButton";
@@ -59,6 +60,7 @@ export function Sidebar({
   onAddTask,
   onOpenSettings,
 }: SidebarProps) {
+  const exportProject = useProjectExport();
   return (
     <aside className="sidebar">
       <div className="sidebar-top" {...DRAG_REGION} />
@@ -104,6 +106,7 @@ export function Sidebar({
           state={state}
           currentProjectId={effective.kind === "project" ? effective.id : null}
           onOpenProject={(id) => onGo({ kind: "project", id })}
+          onExportProject={(id) => void exportProject(state, id)}
         />
       </div>
       <div className="sidebar-footer">

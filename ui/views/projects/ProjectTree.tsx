@@ -56,6 +56,8 @@ export interface ProjectTreeProps {
   /** The project the main area shows, if any. */
   currentProjectId: string | null;
   onOpenProject: (id: string) => void;
+  /** Writes the project, with its sections, sub-projects and pages, as Markdown files. */
+  onExportProject: (id: string) => void;
 }
 
 /** Stable for the tree's lifetime, so unchanged rows skip re-rendering. */
@@ -171,7 +173,12 @@ function rootHighlighted(drag: DragView | null): boolean {
   return drag?.target?.kind === "root" && drag.verdict.kind === "move";
 }
 
-export function ProjectTree({ state, currentProjectId, onOpenProject }: ProjectTreeProps) {
+export function ProjectTree({
+  state,
+  currentProjectId,
+  onOpenProject,
+  onExportProject,
+}: ProjectTreeProps) {
   const actions = useTodoActions();
   const projects = useProjects();
   const { collapsed, setCollapsed } = projects;
@@ -279,7 +286,10 @@ export function ProjectTree({ state, currentProjectId, onOpenProject }: ProjectT
               onSelect: () => void actions.setProjectFavorite(project.id, true),
             },
       ],
-      [{ label: "Move to…", onSelect: () => projects.openMove(project.id) }],
+      [
+        { label: "Move to…", onSelect: () => projects.openMove(project.id) },
+        { label: "Export as Markdown…", onSelect: () => onExportProject(project.id) },
+      ],
       [{ label: "Archive", onSelect: () => void actions.setProjectArchived(project.id, true) }],
       [remove],
     ];
