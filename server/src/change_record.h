@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tallyfern::sync {
 
@@ -21,6 +22,18 @@ struct StoredChange {
     ChangeRecord change;
     // A newer change of the same field stands in for it (see superseded.h): only its stamp is
     // kept, value_json is empty, and it is never sent.
+    bool superseded = false;
+};
+
+// A stored change read in place, without copies: the views last only as long as the call that
+// hands it over.
+struct ChangeView {
+    std::int64_t seq = 0;
+    std::string_view hlc;
+    std::string_view entity;
+    std::string_view id;
+    std::string_view field;
+    std::string_view value_json;  // empty when superseded
     bool superseded = false;
 };
 

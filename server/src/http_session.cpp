@@ -1,9 +1,11 @@
 #include "http_session.h"
 
 #include <array>
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -27,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned kHttp11 = 11;
 // Answers up to this size go out with a Content-Length; larger ones are streamed in chunks of
 // about this size.
-constexpr std::size_t kPieceBytes = 64 * 1024;
+constexpr std::size_t kPieceBytes = 256 * 1024;
 // One read from the socket while a request head arrives.
 constexpr std::size_t kReadBytes = 4096;
 // After refusing a request whose body is still coming, keep reading it for a while so that
@@ -277,8 +279,13 @@ class Session {
         http::response_serializer<http::empty_body> header{res};
         expire(limits_.timeout);
         co_await http::async_write_header(stream_, header, redirect(ec));
+        if (ec) co_return Outcome{200, false, false};
+        // Each piece is read on a pull worker while the one before it goes out.
+        std::string next;
         for (;;) {
-            if (ec) co_return Outcome{200, false, false};
+            bool last = pull.complete();
+            NextPiece reading(beast::get_lowest_layer(stream_).get_executor());
+            if (!last) start_fill(pull, next, reading);
             expire(limits_.timeout);
             if (chunked) {
                 co_await net::async_write(stream_, http::make_chunk(net::buffer(piece)),
@@ -286,12 +293,13 @@ class Session {
             } else {
                 co_await net::async_write(stream_, net::buffer(piece), redirect(ec));
             }
-            if (ec || pull.complete()) break;
-            piece.clear();
+            // Waited for even when the write failed: the worker writes into `next`.
+            std::optional<Refusal> failure = last ? std::nullopt : co_await wait(reading);
+            if (ec || last) break;
             // Headers are gone already: cutting the connection is the only way to say so.
-            if (std::optional<Refusal> failure = co_await fill(pull, piece)) {
-                co_return Outcome{failure->status, false, false};
-            }
+            if (failure) co_return Outcome{failure->status, false, false};
+            piece.swap(next);
+            next.clear();
         }
         if (!ec && chunked) {
             expire(limits_.timeout);
@@ -300,16 +308,41 @@ class Session {
         co_return Outcome{200, keep_alive && chunked && !ec, false};
     }
 
-    // The next piece of the pull into `piece`; the refusal when storage failed.
-    net::awaitable<std::optional<Refusal>> fill(PullResponse& pull, std::string& piece) {
-        co_return co_await on(pull_workers_, [&]() -> std::optional<Refusal> {
-            try {
-                pull.fill(piece, kPieceBytes);
-                return std::nullopt;
-            } catch (const std::exception& e) {
-                return storage_failure(e);
-            }
-        });
+    // A piece of the pull being read on a pull worker; `failure` once storage failed.
+    struct NextPiece {
+        explicit NextPiece(const net::any_io_executor& loop)
+            : ready(loop, net::steady_timer::time_point::max()) {}
+        net::steady_timer ready;
+        bool done = false;
+        std::optional<Refusal> failure;
+    };
+
+    // Reads the pull's next piece into `piece` on a pull worker; `next` learns on this loop
+    // when it is done.
+    void start_fill(PullResponse& pull, std::string& piece, NextPiece& next) {
+        net::co_spawn(
+            pull_workers_,
+            [&pull, &piece]() -> net::awaitable<std::optional<Refusal>> {
+                try {
+                    pull.fill(piece, kPieceBytes);
+                    co_return std::nullopt;
+                } catch (const std::exception& e) {
+                    co_return storage_failure(e);
+                }
+            },
+            net::bind_executor(beast::get_lowest_layer(stream_).get_executor(),
+                               [&next](std::exception_ptr error, std::optional<Refusal> failure) {
+                                   if (error) failure = Refusal{500, "internal_error"};
+                                   next.failure = std::move(failure);
+                                   next.done = true;
+                                   next.ready.cancel();
+                               }));
+    }
+
+    net::awaitable<std::optional<Refusal>> wait(NextPiece& next) {
+        beast::error_code ec;
+        if (!next.done) co_await next.ready.async_wait(redirect(ec));
+        co_return next.failure;
     }
 
     net::awaitable<void> drain() {

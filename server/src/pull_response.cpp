@@ -33,22 +33,25 @@ void PullResponse::fill(std::string& out, std::size_t target) {
         }
         std::size_t rows = std::min(kReadRows, limits_.max_changes - changes_read_);
         std::size_t bytes = std::min(kReadValueBytes, limits_.max_bytes - bytes_written_);
-        std::vector<StoredChange> page = snapshot_->page(after_.position, rows, bytes);
-        if (page.empty()) {
+        std::int64_t last_seq = 0;
+        std::size_t read =
+            snapshot_->read(after_.position, rows, bytes, [&](const ChangeView& row) {
+                if (!row.superseded) {
+                    std::size_t before = out.size();
+                    if (!first_change_) out.push_back(',');
+                    first_change_ = false;
+                    append_change_json(out, row);
+                    bytes_written_ += out.size() - before;
+                }
+                ++changes_read_;
+                last_seq = row.seq;
+                last_stamp_.assign(row.hlc);
+            });
+        if (read == 0) {
             finish(out);
             break;
         }
-        for (const StoredChange& row : page) {
-            if (!row.superseded) {
-                std::size_t before = out.size();
-                if (!first_change_) out.push_back(',');
-                first_change_ = false;
-                append_change_json(out, row.change);
-                bytes_written_ += out.size() - before;
-            }
-            ++changes_read_;
-        }
-        after_ = point_of(page.back().seq, page.back().change.hlc);
+        after_ = point_of(last_seq, last_stamp_);
     }
 }
 

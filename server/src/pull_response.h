@@ -35,6 +35,7 @@ class PullResponse {
 
     std::unique_ptr<ChangeSnapshot> snapshot_;
     StreamPoint after_;
+    std::string last_stamp_;  // of the last change read, kept for its capacity
     PageLimits limits_;
     std::size_t changes_read_ = 0;
     std::size_t bytes_written_ = 0;

@@ -48,13 +48,25 @@ SqliteConnection::SqliteConnection(const std::string& path) {
     sqlite3_busy_timeout(db_, 10000);
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
+SqliteConnection::~SqliteConnection() {
+    statements_.clear();  // a connection with statements left would stay open
+    sqlite3_close(db_);
+}
 
 void SqliteConnection::exec(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_, sql);
 }
 
 SqliteStatement SqliteConnection::prepare(std::string_view sql) { return {db_, sql}; }
+
+SqliteStatement& SqliteConnection::cached(std::string_view sql) {
+    auto found = statements_.find(sql);
+    if (found == statements_.end()) {
+        found = statements_.emplace(std::string(sql), SqliteStatement(db_, sql)).first;
+    }
+    found->second.reset();
+    return found->second;
+}
 
 std::int64_t SqliteConnection::changes() const { return sqlite3_changes64(db_); }
 
@@ -109,9 +121,14 @@ std::int64_t SqliteStatement::column_int(int index) const {
 }
 
 std::string SqliteStatement::column_text(int index) const {
+    return std::string(column_view(index));
+}
+
+std::string_view SqliteStatement::column_view(int index) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)))
-                : std::string();
+    return text ? std::string_view(text,
+                                   static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)))
+                : std::string_view();
 }
 
 std::string_view SqliteStatement::column_blob(int index) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -9,26 +10,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tallyfern::sync {
-
-class SqliteStatement;
-
-// One SQLite connection; not for concurrent use. Failures throw StorageError.
-class SqliteConnection {
-  public:
-    // Opens, creating the file (readable by its owner only) when it is missing.
-    explicit SqliteConnection(const std::string& path);
-    SqliteConnection(const SqliteConnection&) = delete;
-    SqliteConnection& operator=(const SqliteConnection&) = delete;
-    ~SqliteConnection();
-
-    void exec(const char* sql);
-    SqliteStatement prepare(std::string_view sql);
-    std::int64_t changes() const;
-    sqlite3* handle() const { return db_; }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
 
 class SqliteStatement {
   public:
@@ -49,6 +30,8 @@ class SqliteStatement {
 
     std::int64_t column_int(int index) const;
     std::string column_text(int index) const;
+    // Valid until the next step or reset.
+    std::string_view column_view(int index) const;
     std::string_view column_blob(int index) const;
     bool column_is_null(int index) const;
 
@@ -57,6 +40,28 @@ class SqliteStatement {
 
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+};
+
+// One SQLite connection; not for concurrent use. Failures throw StorageError.
+class SqliteConnection {
+  public:
+    // Opens, creating the file (readable by its owner only) when it is missing.
+    explicit SqliteConnection(const std::string& path);
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+    ~SqliteConnection();
+
+    void exec(const char* sql);
+    SqliteStatement prepare(std::string_view sql);
+    // The statement prepared once for this connection and kept, reset for a new use. Whoever
+    // steps it resets it when done, so that it holds no read open.
+    SqliteStatement& cached(std::string_view sql);
+    std::int64_t changes() const;
+    sqlite3* handle() const { return db_; }
+
+  private:
+    sqlite3* db_ = nullptr;
+    std::map<std::string, SqliteStatement, std::less<>> statements_;
 };
 
 }  // namespace tallyfern::sync

@@ -164,14 +164,15 @@ class SqliteSnapshot final : public ChangeSnapshot {
     SqliteSnapshot(std::unique_ptr<SqliteStorage::Lease> lease, AccountId account)
         : lease_(std::move(lease)),
           account_(account),
-          rows_(lease_->db().prepare("SELECT seq, hlc, entity, id, field, value_json FROM changes "
-                                     "WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?")),
-          stamp_(lease_->db().prepare("SELECT hlc FROM changes WHERE account_id = ? AND seq = ?")) {
+          rows_(lease_->db().cached("SELECT seq, hlc, entity, id, field, value_json FROM changes "
+                                    "WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?")),
+          stamp_(lease_->db().cached("SELECT hlc FROM changes WHERE account_id = ? AND seq = ?")) {
         lease_->db().exec("BEGIN");
         open_ = true;
-        SqliteStatement query = lease_->db().prepare("SELECT last_seq FROM accounts WHERE id = ?");
+        SqliteStatement& query = lease_->db().cached("SELECT last_seq FROM accounts WHERE id = ?");
         query.bind(1, account_);
         latest_ = query.step() ? query.column_int(0) : 0;
+        query.reset();
     }
 
     ~SqliteSnapshot() override {
@@ -185,20 +186,37 @@ class SqliteSnapshot final : public ChangeSnapshot {
     std::vector<StoredChange> page(std::int64_t after, std::size_t max_rows,
                                    std::size_t max_value_bytes) override {
         std::vector<StoredChange> rows;
+        read(after, max_rows, max_value_bytes, [&](const ChangeView& row) {
+            rows.push_back({row.seq,
+                            {std::string(row.hlc), std::string(row.entity), std::string(row.id),
+                             std::string(row.field), std::string(row.value_json)},
+                            row.superseded});
+        });
+        return rows;
+    }
+
+    // Straight from SQLite's row buffers: nothing is copied on the way.
+    std::size_t read(std::int64_t after, std::size_t max_rows, std::size_t max_value_bytes,
+                     const std::function<void(const ChangeView&)>& take) override {
         rows_.reset();
         rows_.bind(1, account_).bind(2, after).bind(3, static_cast<std::int64_t>(max_rows));
         std::size_t bytes = 0;
+        std::size_t count = 0;
         while (bytes < max_value_bytes && rows_.step()) {
             bool superseded = rows_.column_is_null(5);
-            StoredChange row{rows_.column_int(0),
-                             {rows_.column_text(1), rows_.column_text(2), rows_.column_text(3),
-                              rows_.column_text(4), superseded ? "" : rows_.column_text(5)},
-                             superseded};
-            bytes += row.change.value_json.size();
-            rows.push_back(std::move(row));
+            ChangeView row{rows_.column_int(0),
+                           rows_.column_view(1),
+                           rows_.column_view(2),
+                           rows_.column_view(3),
+                           rows_.column_view(4),
+                           superseded ? std::string_view() : rows_.column_view(5),
+                           superseded};
+            bytes += row.value_json.size();
+            ++count;
+            take(row);
         }
         rows_.reset();
-        return rows;
+        return count;
     }
 
     std::optional<std::string> stamp_at(std::int64_t position) override {
@@ -212,8 +230,8 @@ class SqliteSnapshot final : public ChangeSnapshot {
   private:
     std::unique_ptr<SqliteStorage::Lease> lease_;
     AccountId account_;
-    SqliteStatement rows_;
-    SqliteStatement stamp_;
+    SqliteStatement& rows_;
+    SqliteStatement& stamp_;
     std::int64_t latest_ = 0;
     bool open_ = false;
 };
@@ -222,15 +240,14 @@ class SqliteSnapshot final : public ChangeSnapshot {
 class ContentSuperseding {
   public:
     explicit ContentSuperseding(SqliteConnection& db)
-        : drop_older_(db.prepare("UPDATE changes SET value_json = NULL WHERE account_id = ? AND " +
-                                 kPageContent +
-                                 " AND id = ? AND hlc < ? AND value_json IS NOT NULL")),
-          newer_values_(db.prepare("SELECT value_json FROM changes WHERE account_id = ? AND " +
-                                   kPageContent +
-                                   " AND id = ? AND hlc > ? AND value_json IS NOT NULL")),
+        : drop_older_(db.cached("UPDATE changes SET value_json = NULL WHERE account_id = ? AND " +
+                                kPageContent +
+                                " AND id = ? AND hlc < ? AND value_json IS NOT NULL")),
+          newer_values_(db.cached("SELECT value_json FROM changes WHERE account_id = ? AND " +
+                                  kPageContent +
+                                  " AND id = ? AND hlc > ? AND value_json IS NOT NULL")),
           drop_(
-              db.prepare("UPDATE changes SET value_json = NULL WHERE account_id = ? AND seq = ?")) {
-    }
+              db.cached("UPDATE changes SET value_json = NULL WHERE account_id = ? AND seq = ?")) {}
 
     void apply(AccountId account, std::int64_t seq, const ChangeRecord& change) {
         if (supersedes_older(change.value_json)) {
@@ -250,9 +267,9 @@ class ContentSuperseding {
     }
 
   private:
-    SqliteStatement drop_older_;
-    SqliteStatement newer_values_;
-    SqliteStatement drop_;
+    SqliteStatement& drop_older_;
+    SqliteStatement& newer_values_;
+    SqliteStatement& drop_;
 };
 
 }  // namespace
@@ -290,6 +307,11 @@ std::unique_ptr<SqliteConnection> SqliteStorage::take_reader() {
 }
 
 void SqliteStorage::give_back(std::unique_ptr<SqliteConnection> reader) {
+    // A kept statement that a failure left mid-read would hold its snapshot into the next lease.
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(reader->handle(), nullptr); statement;
+         statement = sqlite3_next_stmt(reader->handle(), statement)) {
+        if (sqlite3_stmt_busy(statement)) sqlite3_reset(statement);
+    }
     if (!sqlite3_get_autocommit(reader->handle())) {
         sqlite3_exec(reader->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -319,14 +341,18 @@ void SqliteStorage::add_token(std::string_view account, std::string_view selecto
 
 std::optional<ActiveToken> SqliteStorage::find_active_token(std::string_view selector) {
     Lease lease(*this, take_reader());
-    SqliteStatement query = lease.db().prepare(
+    SqliteStatement& query = lease.db().cached(
         "SELECT account_id, hash FROM tokens WHERE selector = ? AND revoked_at IS NULL");
     query.bind(1, selector);
-    if (!query.step()) return std::nullopt;
-    std::string_view hash = query.column_blob(1);
-    ActiveToken token{query.column_int(0), {}};
-    if (hash.size() != token.hash.size()) return std::nullopt;
-    std::copy(hash.begin(), hash.end(), token.hash.begin());
+    std::optional<ActiveToken> token;
+    if (query.step()) {
+        std::string_view hash = query.column_blob(1);
+        if (hash.size() == TokenHash().size()) {
+            token = ActiveToken{query.column_int(0), {}};
+            std::copy(hash.begin(), hash.end(), token->hash.begin());
+        }
+    }
+    query.reset();
     return token;
 }
 
@@ -388,11 +414,11 @@ void SqliteStorage::commit_group(const std::vector<PendingAppend*>& group) {
     try {
         std::lock_guard lock(writer_mutex_);
         WriteTransaction transaction(*writer_);
-        SqliteStatement last = writer_->prepare("SELECT last_seq FROM accounts WHERE id = ?");
-        SqliteStatement insert = writer_->prepare(
+        SqliteStatement& last = writer_->cached("SELECT last_seq FROM accounts WHERE id = ?");
+        SqliteStatement& insert = writer_->cached(
             "INSERT INTO changes (account_id, seq, hlc, entity, id, field, value_json) "
             "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, hlc) DO NOTHING");
-        SqliteStatement advance = writer_->prepare("UPDATE accounts SET last_seq = ? WHERE id = ?");
+        SqliteStatement& advance = writer_->cached("UPDATE accounts SET last_seq = ? WHERE id = ?");
         ContentSuperseding superseding(*writer_);
         for (PendingAppend* pending : group) {
             last.bind(1, pending->account);

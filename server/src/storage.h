@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -53,6 +54,17 @@ class ChangeSnapshot {
     // without their value (which is not read). Empty at the end.
     virtual std::vector<StoredChange> page(std::int64_t after, std::size_t max_rows,
                                            std::size_t max_value_bytes) = 0;
+    // The same changes as page(), each handed to `take` as it is read, without a copy where
+    // the backend can; returns how many were read.
+    virtual std::size_t read(std::int64_t after, std::size_t max_rows, std::size_t max_value_bytes,
+                             const std::function<void(const ChangeView&)>& take) {
+        std::vector<StoredChange> rows = page(after, max_rows, max_value_bytes);
+        for (const StoredChange& row : rows) {
+            take({row.seq, row.change.hlc, row.change.entity, row.change.id, row.change.field,
+                  row.change.value_json, row.superseded});
+        }
+        return rows.size();
+    }
     // The stamp of the change at `position`, superseded or not; nullopt when none is there.
     virtual std::optional<std::string> stamp_at(std::int64_t position) = 0;
 };

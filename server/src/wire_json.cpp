@@ -41,26 +41,33 @@ std::size_t json_string_size(std::string_view text) {
     return size;
 }
 
+bool needs_escape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
+
 }  // namespace
 
+// Runs of bytes that go out as themselves are appended whole.
 void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (!needs_escape(c)) continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
         if (std::string_view escape = short_escape(c); !escape.empty()) {
             out.append(escape);
-        } else if (byte < 0x20) {
+        } else {
+            auto byte = static_cast<unsigned char>(c);
             out.append("\\u00");
             out.push_back(kHex[byte >> 4]);
             out.push_back(kHex[byte & 0xF]);
-        } else {
-            out.push_back(c);
         }
     }
+    out.append(text.data() + run, text.size() - run);
     out.push_back('"');
 }
 
-void append_change_json(std::string& out, const ChangeRecord& change) {
+void append_change_json(std::string& out, const ChangeView& change) {
     out.append("{\"entity\":");
     append_json_string(out, change.entity);
     out.append(",\"id\":");

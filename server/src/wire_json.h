@@ -12,7 +12,7 @@ namespace tallyfern::sync {
 void append_json_string(std::string& out, std::string_view text);
 
 // Appends the change as a compact JSON object with members entity, id, field, value, hlc.
-void append_change_json(std::string& out, const ChangeRecord& change);
+void append_change_json(std::string& out, const ChangeView& change);
 
 // The size of the change's JSON object, as append_change_json would write it.
 std::size_t change_json_size(const ChangeRecord& change);
