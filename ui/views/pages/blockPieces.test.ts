@@ -4,7 +4,7 @@ import { BlockPieces, FIRST_PIECE, PIECE } from "./blockPieces";
 
 const blocks = (count: number, from = 0): PageBlock[] =>
   Array.from({ length: count }, (_, i) => ({ id: `b${from + i}` }));
-const ids = (list: readonly PageBlock[]) => list.map((block) => block.id);
+const ids = (list: readonly PageBlock[]) => list.map((block) => String(block.id));
 
 beforeEach(() => void vi.useFakeTimers());
 afterEach(() => void vi.useRealTimers());
