@@ -11,6 +11,8 @@ import type { Change } from "../../ui/core/change";
 import { openLocalDatabase } from "../../ui/core/localDatabase";
 
 export const floorPath = resolve(process.env.TALLYFERN_FLOOR ?? "build/bench/floor");
+// The bundle of bench/window/page.ts (scripts/bench-window.sh builds it there).
+const pageScript = process.env.TALLYFERN_BENCH_PAGE ?? "build/bench-window/page.js";
 
 export const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1]!;
 
@@ -53,16 +55,14 @@ export function inApp<T>(session: AppSession, name: string, ...args: number[]): 
     `const done = arguments[arguments.length - 1];` +
     `window.tallyfernBench.${name}(...${JSON.stringify(args)})` +
     `.then(done, (e) => done({ error: String(e) }));`;
-  return session.browser.executeAsync(
-    `${readFileSync("build/bench-window/page.js", "utf8")}\n${call}`,
-  ) as Promise<T>;
+  return session.browser.executeAsync(`${readFileSync(pageScript, "utf8")}\n${call}`) as Promise<T>;
 }
 
 // The same for work longer than one WebDriver request may take: started in the
 // page, then its result polled for.
 export async function inAppLong<T>(session: AppSession, name: string): Promise<T> {
   await session.browser.execute(
-    `${readFileSync("build/bench-window/page.js", "utf8")}\n` +
+    `${readFileSync(pageScript, "utf8")}\n` +
       `window.benchResult = undefined;` +
       `window.tallyfernBench.${name}().then((r) => { window.benchResult = r; },` +
       ` (e) => { window.benchResult = { error: String(e) }; });`,

@@ -1,4 +1,6 @@
 // Tallyfern desktop app entry: the app's services and commands, run in the platform's window.
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -89,6 +91,14 @@ class DesktopApp final : public platform::App {
 }  // namespace tallyfern::app
 
 int main(int argc, char** argv) {
+    // Replies of many megabytes are built on the workers and freed on the main thread: with an
+    // arena per worker and a sliding mmap threshold, glibc keeps that memory after each read.
+    // Two arenas and large blocks always mapped hand it back when the reply is gone; the free
+    // top of an arena is kept up to a little more than that, so that smaller replies reuse
+    // pages instead of faulting fresh ones in on every call.
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 2 << 20);
     namespace config = tallyfern::app::config;
     tallyfern::platform::WindowOptions options{
         .app_id = config::kAppId,

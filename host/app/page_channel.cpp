@@ -8,8 +8,8 @@ namespace tallyfern::app {
 
 namespace {
 
-platform::PageReply to_reply(const core::TextResult& result) {
-    if (result.ok()) return {true, result.value().text};
+platform::PageReply to_reply(core::TextResult&& result) {
+    if (result.ok()) return {true, std::move(result.value().text)};
     return {false, result.error()};
 }
 

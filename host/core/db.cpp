@@ -125,7 +125,7 @@ Result<StatementHandle> prepare_bound(sqlite3* connection, std::string_view sql,
 // Result columns in the order a row object lists its members: by name, byte order. Of
 // columns sharing a name only the last is kept, since its value wins.
 struct RowMember {
-    std::string key;  // the name as JSON text, quotes included
+    std::string key;  // the name as JSON text with its colon, after a comma but for the first
     int column;
 };
 
@@ -139,8 +139,9 @@ Result<std::vector<RowMember>> row_members(sqlite3* connection, sqlite3_stmt* st
     }
     std::vector<RowMember> members;
     for (const auto& [name, column] : last_column_of) {
-        std::string key;
+        std::string key = members.empty() ? "" : ",";
         append_json_string(key, name);
+        key += ':';
         members.push_back({std::move(key), column});
     }
     return members;
@@ -177,11 +178,9 @@ Status append_column_value(std::string& out, sqlite3* connection, sqlite3_stmt* 
 Status append_row(std::string& out, sqlite3* connection, sqlite3_stmt* statement,
                   const std::vector<RowMember>& members) {
     out += '{';
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (i > 0) out += ',';
-        out += members[i].key;
-        out += ':';
-        if (auto value = append_column_value(out, connection, statement, members[i].column);
+    for (const auto& member : members) {
+        out += member.key;
+        if (auto value = append_column_value(out, connection, statement, member.column);
             !value.ok()) {
             return value;
         }

@@ -11,10 +11,13 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void append_escaped(std::string& out, std::string_view text) {
+// Yields whether the text was plain ASCII, found on the way.
+bool append_escaped(std::string& out, std::string_view text) {
     std::size_t run = 0;  // start of the bytes not yet copied
+    unsigned char seen = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
+        seen |= byte;
         if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
         out.append(text, run, i - run);
         run = i + 1;
@@ -47,15 +50,17 @@ void append_escaped(std::string& out, std::string_view text) {
         }
     }
     out.append(text, run, text.size() - run);
+    return seen < 0x80;
 }
 
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
+    const std::size_t start = out.size();
     out += '"';
-    if (is_valid_utf8(text)) {
-        append_escaped(out, text);
-    } else {
+    // One pass for the common text; bytes that are not UTF-8 are rare enough to write twice.
+    if (!append_escaped(out, text) && !is_valid_utf8(text)) {
+        out.resize(start + 1);
         append_escaped(out, to_valid_utf8(text));
     }
     out += '"';

@@ -92,8 +92,8 @@ class App {
     virtual ~App() = default;
     // Once, before the window exists and before any message: a failure stops start-up.
     virtual core::Status start(Window& window) = 0;
-    // One message from the app's own page (the platform drops everything else unanswered);
-    // `reply` must be called exactly once, on the main thread.
+    // One message from the app's own page (the platform drops everything else unanswered),
+    // readable only during the call; `reply` must be called exactly once, on the main thread.
     virtual void receive(std::string_view message, ReplyCallback reply) = 0;
     // A command-line run with words; the platform then tells the page that runs wait.
     virtual void command_line(CommandLine run) = 0;

@@ -43,6 +43,12 @@ TEST(JsonText, IllFormedUtf8BecomesReplacementCharacters) {
     EXPECT_EQ(written_string("\xED\xA0\x80"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
 }
 
+TEST(JsonText, RewritingIllFormedTextKeepsWhatCameBefore) {
+    std::string out = "[\"ok\",";
+    append_json_string(out, "tab\t\"\xFF");
+    EXPECT_EQ(out, "[\"ok\",\"tab\\t\\\"\xEF\xBF\xBD\"");
+}
+
 TEST(JsonText, NumbersReadBackExactlyAndKeepTheirKind) {
     for (const std::int64_t value :
          {std::int64_t{0}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::max(),

@@ -125,6 +125,18 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
+// Each reply is a string in this process's JavaScript heap until it is collected, which with
+// nothing else running script here may be never: a long log read would stay held twice over.
+constexpr std::size_t kCollectAfterBytes = 1 << 20;
+
+void collect_reply_strings(Shell& shell) {
+    if (shell.web_view == nullptr) return;
+    // The only way to this process's shared script context; it is the one replies use.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    JSGarbageCollect(webkit_web_view_get_javascript_global_context(shell.web_view));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 // Only the app's own page gets answers; anything else hears nothing at all.
 gboolean on_page_message(WebKitUserContentManager*, JSCValue* message,
                          WebKitScriptMessageReply* reply, gpointer data) {
@@ -137,13 +149,13 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message,
                                                          "invalid request: expected JSON text");
         return TRUE;
     }
-    char* text = jsc_value_to_string(message);
-    const std::string request = text != nullptr ? text : "";
-    g_free(text);
+    // Read in place: the app takes what it needs from the text before `receive` returns.
+    const std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(message), &g_free);
+    const std::string_view request = text != nullptr ? text.get() : "";
 
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
     webkit_script_message_reply_ref(reply);
-    shell.app.receive(request, [context, reply](const PageReply& answer) {
+    shell.app.receive(request, [&shell, context, reply](const PageReply& answer) {
         if (answer.ok) {
             JSCValue* value = jsc_value_new_string(context, answer.text.c_str());
             webkit_script_message_reply_return_value(reply, value);
@@ -153,6 +165,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message,
         }
         webkit_script_message_reply_unref(reply);
         g_object_unref(context);
+        if (answer.text.size() >= kCollectAfterBytes) collect_reply_strings(shell);
     });
     return TRUE;
 }
@@ -208,6 +221,9 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 WebKitWebView* create_web_view(Shell& shell) {
     WebKitWebContext* context = webkit_web_context_get_default();
     register_asset_scheme(context, shell.options.content_security_policy);
+    // One page from memory that never navigates away: the browser's caches of pages and
+    // resources would only hold memory.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -228,6 +244,10 @@ WebKitWebView* create_web_view(Shell& shell) {
                                     gpointer) -> GtkWidget* { return nullptr; }),
                      nullptr);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
+    // The page is boxes and text, painted well enough on the CPU; a GL context costs each of
+    // the two processes its driver's memory (about 170 MiB together where GL is software).
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
