@@ -1,7 +1,6 @@
 // Colours the page's code blocks with the code highlighter. The colours are
 // kept as decorations mapped through every change, and only the code blocks a
-// change touched are coloured again, so a keystroke costs the same on a page
-// of two thousand blocks as on a page of twenty.
+// change touched are coloured again: a keystroke never recolours the page.
 import { createExtension } from "@blocknote/core";
 import type { Node as PmNode } from "prosemirror-model";
 import { Plugin, PluginKey, type EditorState, type Transaction } from "prosemirror-state";

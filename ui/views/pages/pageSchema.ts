@@ -76,11 +76,7 @@ function pageCodeBlockSpec() {
   return createBlockSpec(
     base.config,
     {
-      meta: {
-        ...meta,
-        // Aliases and unknown values reach the highlighter as the table reads them.
-        highlight: (block) => readCodeLanguage(block.props.language).id,
-      },
+      meta,
       parse,
       parseContent,
       render: (block, editor) => {
