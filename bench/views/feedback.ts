@@ -27,23 +27,41 @@ function seed() {
 
 const NEXT_FRAME = "new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)))";
 
-/** Keydown to the next frame for each key typed into the field. */
-async function typeInto(page: Page, selector: string, text: string): Promise<number[]> {
+/**
+ * For each key typed into the field: keydown to the next frame, and keydown to
+ * the end of its input event, when the page's script for it has run (React
+ * draws the change within that event).
+ */
+async function typeInto(
+  page: Page,
+  selector: string,
+  text: string,
+): Promise<{ frames: number[]; scripts: number[] }> {
   await page.evaluate(`(() => {
     window.__keyFrames = [];
+    window.__keyScripts = [];
     const field = document.querySelector(${JSON.stringify(selector)});
+    let pressed = 0;
     field.onkeydown = (event) => {
       const start = event.timeStamp;
+      pressed = performance.now();
       requestAnimationFrame(() => setTimeout(() => window.__keyFrames.push(performance.now() - start), 0));
     };
+    window.oninput = () => window.__keyScripts.push(performance.now() - pressed);
   })()`);
   await page.locator(selector).fill("");
   await page.locator(selector).focus();
+  await page.evaluate("window.__keyScripts = []");
   for (const key of text) {
     await page.keyboard.press(key === " " ? "Space" : key);
     await page.evaluate(NEXT_FRAME);
   }
-  return (await page.evaluate("window.__keyFrames")) as number[];
+  return (await page.evaluate(
+    "({ frames: window.__keyFrames, scripts: window.__keyScripts })",
+  )) as {
+    frames: number[];
+    scripts: number[];
+  };
 }
 
 /** From the key press to the watched condition holding, then to the next frame. */
@@ -81,6 +99,8 @@ const ratio = (a: number[], b: number[], of: "median" | "p99" = "median") =>
 buildBrowserUi();
 const preview: number[] = [];
 const plain: number[] = [];
+const previewScripts: number[] = [];
+const plainScripts: number[] = [];
 const undo: number[] = [];
 const complete: number[] = [];
 const searchKeys: number[] = [];
@@ -100,8 +120,12 @@ for (let run = 0; run < RUNS; run++) {
       document.body.append(field);
     })()`);
     for (let round = 0; round < 2; round++) {
-      preview.push(...(await typeInto(page, ".qa-input", LINE)));
-      plain.push(...(await typeInto(page, "#plain-field", LINE)));
+      const typed = await typeInto(page, ".qa-input", LINE);
+      preview.push(...typed.frames);
+      previewScripts.push(...typed.scripts);
+      const bare = await typeInto(page, "#plain-field", LINE);
+      plain.push(...bare.frames);
+      plainScripts.push(...bare.scripts);
     }
     await page.locator(".qa-input").fill("");
     await page.locator("body").click({ position: { x: 600, y: 680 } });
@@ -118,7 +142,7 @@ for (let run = 0; run < RUNS; run++) {
       await pressUntil(page, "Control+k", "document.querySelector('.search-input') !== null"),
     );
     // The palette draws its results in the render of the keystroke itself.
-    searchKeys.push(...(await typeInto(page, ".search-input", "kitchen number 12")));
+    searchKeys.push(...(await typeInto(page, ".search-input", "kitchen number 12")).frames);
     await page.keyboard.press("Escape");
     await page.locator(".search-input").waitFor({ state: "detached" });
     searchReopen.push(
@@ -135,6 +159,8 @@ console.log("  quick add with preview, keydown to frame:", summary(preview));
 console.log("  plain field, keydown to frame:           ", summary(plain));
 console.log("  preview / plain, medians:                ", ratio(preview, plain));
 console.log("  preview / plain, p99s:                   ", ratio(preview, plain, "p99"));
+console.log("  quick add, keydown to its input handled: ", summary(previewScripts));
+console.log("  plain field, the same:                   ", summary(plainScripts));
 console.log("  Ctrl+Z to the row back, and a frame:     ", summary(undo));
 console.log("  x to the row gone, and a frame:          ", summary(complete));
 console.log("  undo / complete, medians:                ", ratio(undo, complete));
