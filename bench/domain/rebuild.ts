@@ -58,11 +58,11 @@ for (let round = 0; round < ROUNDS; round++) {
       perChange.get(way)![i]!.push(((performance.now() - start) * 1000) / SIZES[i]!);
     });
   }
-  snapshots.forEach((parts, i) => {
+  for (const [i, parts] of snapshots.entries()) {
     const start = performance.now();
-    decodeSnapshot(parts)!.materializer.state();
+    (await decodeSnapshot(parts))!.materializer.state();
     fromSnapshot[i]!.push(performance.now() - start);
-  });
+  }
 }
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1]!;
@@ -80,6 +80,6 @@ console.log("state from the snapshot:");
 SIZES.forEach((size, i) => {
   const megabytes = snapshots[i]!.reduce((sum, part) => sum + part.length, 0) / 1e6;
   console.log(
-    `${size.toLocaleString("en").padStart(11)} changes: ${median(fromSnapshot[i]!).toFixed(1)} ms (${megabytes.toFixed(1)} M characters in ${snapshots[i]!.length} parts)`,
+    `${size.toLocaleString("en").padStart(11)} changes: ${median(fromSnapshot[i]!).toFixed(1)} ms (${megabytes.toFixed(1)} M characters stored in ${snapshots[i]!.length} parts)`,
   );
 });

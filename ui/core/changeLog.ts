@@ -7,8 +7,8 @@ import { isValidHlc, wellFormedHlcSql } from "./hlc";
 import { fittingPageContentSql } from "./pageContentSize";
 import { SerialQueue } from "./serialQueue";
 
-const REWRITES = "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'rewrites'";
-const COUNT_REWRITE = `INSERT OR REPLACE INTO meta (key, value) VALUES ('rewrites', COALESCE((${REWRITES}), 0) + 1)`;
+const REWRITES = "SELECT n FROM log_rewrites WHERE id = 0";
+const COUNT_REWRITE = `INSERT OR REPLACE INTO log_rewrites (id, n) VALUES (0, COALESCE((${REWRITES}), 0) + 1)`;
 
 const SCHEMA = [
   "CREATE TABLE IF NOT EXISTS changes (hlc TEXT PRIMARY KEY NOT NULL, entity TEXT, id TEXT, field TEXT, value_json TEXT, synced INTEGER NOT NULL DEFAULT 0);",
@@ -18,6 +18,7 @@ const SCHEMA = [
   "CREATE TABLE IF NOT EXISTS state_snapshot (part INTEGER PRIMARY KEY, body TEXT NOT NULL);",
   // Counts rows deleted or changed in place, by anyone: a state folded before no longer
   // matches the log. Pruning superseded page content and marking rows synced do not count.
+  "CREATE TABLE IF NOT EXISTS log_rewrites (id INTEGER PRIMARY KEY CHECK (id = 0), n INTEGER NOT NULL);",
   "CREATE TRIGGER IF NOT EXISTS changes_deleted AFTER DELETE ON changes" +
     ` WHEN NOT (old.entity IS 'page' AND old.field IS 'content') BEGIN ${COUNT_REWRITE}; END;`,
   "CREATE TRIGGER IF NOT EXISTS changes_changed AFTER UPDATE OF hlc, entity, id, field, value_json" +

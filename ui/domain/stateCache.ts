@@ -74,7 +74,7 @@ async function storedSnapshot(log: StateLog): Promise<LoadedState | null> {
     return null;
   }
   if (parts.length === 0) return null;
-  const snapshot = decodeSnapshot(parts);
+  const snapshot = await decodeSnapshot(parts);
   const held =
     snapshot !== null && (snapshot.position === null || (await log.holds(snapshot.position)));
   if (snapshot === null || !held) {

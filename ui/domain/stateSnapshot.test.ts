@@ -24,7 +24,7 @@ const folded = (changes: readonly unknown[]) => {
 };
 
 async function roundTrip(materializer: Materializer) {
-  const snapshot = decodeSnapshot(await encodeSnapshot(materializer, PLACE, pause));
+  const snapshot = await decodeSnapshot(await encodeSnapshot(materializer, PLACE, pause));
   if (snapshot === null) throw new Error("the snapshot was not read back");
   return snapshot;
 }
@@ -87,7 +87,7 @@ describe("state snapshot", () => {
     });
     expect(parts.length).toBe(4);
     expect(pauses).toBe(3);
-    expect(decodeSnapshot(parts)?.materializer.state().tasks.size).toBe(12_000);
+    expect((await decodeSnapshot(parts))?.materializer.state().tasks.size).toBe(12_000);
   });
 
   const damaged: [string, (parts: string[]) => string[]][] = [
@@ -108,7 +108,16 @@ describe("state snapshot", () => {
       ([header, ...rest]) => [header!.replace("task:title", "task:name"), ...rest],
     ],
     ["a header that is not JSON", ([header, ...rest]) => [header!.slice(1), ...rest]],
-    ["a changed character in a part", ([header, body]) => [header!, body!.replace("Kept", "Kapt")]],
+    [
+      "a changed character in a part",
+      ([header, body]) => {
+        const at = body!.length >> 1;
+        return [
+          header!,
+          body!.slice(0, at) + (body![at] === "A" ? "B" : "A") + body!.slice(at + 1),
+        ];
+      },
+    ],
     ["a part missing", ([header]) => [header!]],
     ["a part too many", (parts) => [...parts, "[]"]],
     ["parts out of order", ([header, ...rest]) => [header!, ...rest.reverse()]],
@@ -123,8 +132,8 @@ describe("state snapshot", () => {
       hlc: formatHlc(1_700_000_000_000 + i, 0, "a"),
     }));
     const parts = await encodeSnapshot(folded(changes), PLACE, pause);
-    expect(decodeSnapshot(parts)).not.toBeNull();
-    expect(decodeSnapshot(damage(parts))).toBeNull();
+    expect(await decodeSnapshot(parts)).not.toBeNull();
+    expect(await decodeSnapshot(damage(parts))).toBeNull();
   });
 
   it("puts back nothing that folding would refuse", () => {

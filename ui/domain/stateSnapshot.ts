@@ -64,6 +64,32 @@ function hash(text: string): number {
   return h >>> 0;
 }
 
+// Parts are stored gzipped, as base64 text: about a sixth of the size, and the page's
+// time to read a snapshot is mostly the text crossing from the host.
+async function pack(text: string): Promise<string> {
+  const zipped = new Blob([text]).stream().pipeThrough(new CompressionStream("gzip"));
+  const bytes = new Uint8Array(await new Response(zipped).arrayBuffer());
+  let binary = "";
+  const CHUNK = 0x8000;
+  for (let i = 0; i < bytes.length; i += CHUNK) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + CHUNK));
+  }
+  return btoa(binary);
+}
+
+/** The packed text back, or undefined when it is not what `pack` wrote. */
+async function unpack(text: string): Promise<string | undefined> {
+  try {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    const unzipped = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+    return await new Response(unzipped).text();
+  } catch {
+    return undefined;
+  }
+}
+
 /**
  * The parts for `saveSnapshot`: a header first, then the entities. `pause` runs between
  * parts so that a large state is encoded without holding up the page for long.
@@ -85,8 +111,9 @@ export async function encodeSnapshot(
   const bodies: string[] = [];
   let part: unknown[][] = [];
   const finish = async () => {
-    bodies.push(JSON.stringify(part));
+    const text = JSON.stringify(part);
     part = [];
+    bodies.push(await pack(text));
     await pause();
   };
   for (const { kind, id, deletedForGood, winners } of materializer.entities()) {
@@ -167,14 +194,14 @@ function readEntity(item: unknown, nodes: readonly string[]): SavedEntity | null
 }
 
 /** The state the parts hold, or null when they are not a whole, undamaged snapshot of this format. */
-export function decodeSnapshot(parts: readonly string[]): Snapshot | null {
+export async function decodeSnapshot(parts: readonly string[]): Promise<Snapshot | null> {
   const header = readHeader(parts[0]);
   if (header === null || header.parts.length !== parts.length - 1) return null;
   const materializer = new Materializer();
   for (const [i, expected] of header.parts.entries()) {
     const body = parts[i + 1] ?? "";
     if (body.length !== expected.length || hash(body) !== expected.hash) return null;
-    const entities = parse(body);
+    const entities = parse(await unpack(body));
     if (!Array.isArray(entities)) return null;
     for (const item of entities) {
       const entity = readEntity(item, header.nodes);
