@@ -1,6 +1,9 @@
 // Throughput of one against two tallyfern-sync processes over one PostgreSQL database: 200
 // clients making small syncs, spread over the processes. Runs the real program (its path is
-// the first argument) against a PostgreSQL 15 of its own, as the tests start it.
+// the first argument) against a PostgreSQL 15 of its own, as the tests start it. Each server
+// process has cores of its own, as it would have a machine of its own; PostgreSQL and the
+// clients share the rest, so that what two processes add is what the second one brings.
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,23 +30,35 @@ using nlohmann::json;
 constexpr int kClients = 200;
 constexpr int kSyncs = 50;
 constexpr int kRounds = 3;
+constexpr int kServerCores = 3;  // for each server process
+
+// Cores [first, first + count), wrapped around the machine's.
+cpu_set_t cores(int first, int count) {
+    int all = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int i = 0; i < count; ++i) CPU_SET((first + i) % all, &set);
+    return set;
+}
 
 struct Process {
     pid_t pid = -1;
     std::uint16_t port = 0;
 };
 
-Process start(const std::string& program, const std::string& db) {
+Process start(const std::string& program, const std::string& db, const cpu_set_t& on) {
     int ends[2];
     if (pipe(ends) != 0) return {};
     Process process;
     process.pid = fork();
     if (process.pid == 0) {
+        sched_setaffinity(0, sizeof on, &on);
         dup2(ends[1], STDERR_FILENO);
         close(ends[0]);
         close(ends[1]);
+        std::string threads = std::to_string(kServerCores);  // one per core, as on its machine
         execl(program.c_str(), program.c_str(), "serve", "--db", db.c_str(), "--port", "0",
-              "--pool", "32", static_cast<char*>(nullptr));
+              "--pool", "32", "--threads", threads.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ends[1]);
@@ -110,6 +125,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PATH/TO/tallyfern-sync\n", argv[0]);
         return 2;
     }
+    int all = static_cast<int>(std::thread::hardware_concurrency());
+    if (all < 2 * kServerCores + 2) {
+        std::fprintf(stderr, "needs %d cores, this machine has %d\n", 2 * kServerCores + 2, all);
+        return 2;
+    }
+    // PostgreSQL, started below, and the clients on the cores the servers leave.
+    cpu_set_t rest = cores(2 * kServerCores, all - 2 * kServerCores);
+    sched_setaffinity(0, sizeof rest, &rest);
     std::string db = TestPostgres::instance().create_database();
     std::vector<std::string> tokens;
     {
@@ -120,8 +143,8 @@ int main(int argc, char** argv) {
             tokens.push_back(token.text);
         }
     }
-    Process first = start(argv[1], db);
-    Process second = start(argv[1], db);
+    Process first = start(argv[1], db, cores(0, kServerCores));
+    Process second = start(argv[1], db, cores(kServerCores, kServerCores));
     if (!first.port || !second.port) {
         std::fprintf(stderr, "a server did not start\n");
         return 1;
@@ -137,8 +160,9 @@ int main(int argc, char** argv) {
         waitpid(p.pid, nullptr, 0);
     }
     std::printf(
-        "%d clients x %d syncs, median of %d interleaved rounds: one process %.0f syncs/s, "
-        "two processes %.0f syncs/s, ratio %.2f, %d failed\n",
-        kClients, kSyncs, kRounds, median(one), median(two), median(two) / median(one), failed);
+        "%d clients x %d syncs, median of %d interleaved rounds, %d cores per server: one "
+        "process %.0f syncs/s, two processes %.0f syncs/s, ratio %.2f, %d failed\n",
+        kClients, kSyncs, kRounds, kServerCores, median(one), median(two),
+        median(two) / median(one), failed);
     return failed ? 1 : 0;
 }

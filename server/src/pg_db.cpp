@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <utility>
 
 #include "storage.h"
 
@@ -22,6 +23,8 @@ bool is_unavailable(std::string_view state) {
 PgResult::PgResult(pg_result* result) : result_(result) {}
 PgResult::PgResult(PgResult&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
 PgResult::~PgResult() { PQclear(result_); }
+
+pg_result* PgResult::release() { return std::exchange(result_, nullptr); }
 
 int PgResult::rows() const { return PQntuples(result_); }
 
@@ -62,18 +65,37 @@ PgConnection::PgConnection(const std::string& conninfo) {
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
 
-bool PgConnection::broken() const { return PQstatus(conn_) == CONNECTION_BAD; }
+bool PgConnection::broken() const { return lost_ || PQstatus(conn_) == CONNECTION_BAD; }
 
 void PgConnection::roll_back_open_transaction() noexcept {
-    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+    if (lost_ || rolling_back_ || PQtransactionStatus(conn_) == PQTRANS_IDLE) return;
+    PQclear(PQexec(conn_, "ROLLBACK"));
+}
+
+void PgConnection::roll_back_later() noexcept {
+    if (lost_ || rolling_back_ || PQtransactionStatus(conn_) == PQTRANS_IDLE) return;
+    rolling_back_ = PQsendQuery(conn_, "ROLLBACK") == 1;
+    lost_ = !rolling_back_;
+}
+
+// A connection lost meanwhile fails the statement that comes next.
+void PgConnection::settle() {
+    if (!rolling_back_) return;
+    rolling_back_ = false;
+    while (pg_result* result = PQgetResult(conn_)) PQclear(result);
 }
 
 PgResult PgConnection::checked(pg_result* raw) {
-    PgResult result(raw);
     ExecStatusType status = PQresultStatus(raw);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(raw);
+    return PgResult(raw);
+}
+
+void PgConnection::fail(pg_result* raw) {
+    PgResult result(raw);
     const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
-    std::string message = PQerrorMessage(conn_);
+    std::string message = raw ? PQresultErrorMessage(raw) : "";
+    if (message.empty()) message = PQerrorMessage(conn_);
     while (!message.empty() && message.back() == '\n') message.pop_back();
     if (!raw || broken() || (state && is_unavailable(state))) {
         throw StorageUnavailable("PostgreSQL: " + message);
@@ -81,27 +103,88 @@ PgResult PgConnection::checked(pg_result* raw) {
     throw StorageError("PostgreSQL: " + message);
 }
 
-void PgConnection::exec(std::string_view sql) { checked(PQexec(conn_, std::string(sql).c_str())); }
+void PgConnection::exec(std::string_view sql) {
+    settle();
+    checked(PQexec(conn_, std::string(sql).c_str()));
+}
 
 void PgConnection::prepare(const char* name, std::string_view sql) {
+    settle();
     checked(PQprepare(conn_, name, std::string(sql).c_str(), 0, nullptr));
 }
 
-PgResult PgConnection::run(const char* name, const std::vector<PgParam>& params) {
-    // libpq wants NUL-terminated values, so each is copied once.
-    std::vector<std::string> copies;
-    copies.reserve(params.size());
-    std::vector<const char*> values;
-    for (const PgParam& param : params) {
-        if (param) {
-            copies.emplace_back(*param);
-            values.push_back(copies.back().c_str());
-        } else {
-            values.push_back(nullptr);
+namespace {
+
+// libpq wants NUL-terminated values, so each is copied once.
+struct ParamValues {
+    explicit ParamValues(const std::vector<PgParam>& params) {
+        copies.reserve(params.size());
+        for (const PgParam& param : params) {
+            if (param) {
+                copies.emplace_back(*param);
+                values.push_back(copies.back().c_str());
+            } else {
+                values.push_back(nullptr);
+            }
         }
     }
-    return checked(PQexecPrepared(conn_, name, static_cast<int>(values.size()), values.data(),
-                                  nullptr, nullptr, 0));
+    int count() const { return static_cast<int>(values.size()); }
+
+    std::vector<std::string> copies;
+    std::vector<const char*> values;
+};
+
+}  // namespace
+
+PgResult PgConnection::run(const char* name, const std::vector<PgParam>& params) {
+    settle();
+    ParamValues values(params);
+    return checked(
+        PQexecPrepared(conn_, name, values.count(), values.values.data(), nullptr, nullptr, 0));
+}
+
+std::vector<PgResult> PgConnection::run_together(const std::vector<PgCall>& calls) {
+    settle();
+    if (!PQenterPipelineMode(conn_)) lost();
+    for (const PgCall& call : calls) {
+        ParamValues values(call.params);
+        if (!PQsendQueryPrepared(conn_, call.name, values.count(), values.values.data(), nullptr,
+                                 nullptr, 0)) {
+            lost();
+        }
+    }
+    if (!PQpipelineSync(conn_)) lost();
+    // Every result up to the sync point is read before leaving pipeline mode, failed or not.
+    std::vector<PgResult> results;
+    std::optional<PgResult> failure;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        pg_result* raw = PQgetResult(conn_);
+        if (!raw) lost();
+        ExecStatusType status = PQresultStatus(raw);
+        if (failure || (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)) {
+            if (failure)
+                PQclear(raw);
+            else
+                failure.emplace(raw);
+        } else {
+            results.emplace_back(raw);
+        }
+        if (pg_result* extra = PQgetResult(conn_)) {  // one result per statement, then none
+            PQclear(extra);
+            lost();
+        }
+    }
+    PgResult sync(PQgetResult(conn_));
+    if (PQresultStatus(sync.raw()) != PGRES_PIPELINE_SYNC || !PQexitPipelineMode(conn_)) lost();
+    if (failure) fail(failure->release());
+    return results;
+}
+
+void PgConnection::lost() {
+    lost_ = true;
+    std::string message = PQerrorMessage(conn_);
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    throw StorageUnavailable("PostgreSQL: " + message);
 }
 
 PgPool::PgPool(std::string conninfo, std::size_t size, Setup setup)

@@ -32,6 +32,8 @@ class PgResult {
     bool is_null(int row, int column) const;
     std::string_view text(int row, int column) const;
     std::int64_t integer(int row, int column) const;
+    pg_result* raw() const { return result_; }
+    pg_result* release();
 
   private:
     pg_result* result_;
@@ -39,6 +41,12 @@ class PgResult {
 
 // A statement parameter in text form; nullopt is SQL NULL.
 using PgParam = std::optional<std::string_view>;
+
+// A prepared statement with its parameters, one of several sent together.
+struct PgCall {
+    const char* name;
+    std::vector<PgParam> params;
+};
 
 // One connection; not for concurrent use. Failures throw StorageUnavailable when the database
 // cannot be reached, StorageError otherwise.
@@ -52,15 +60,29 @@ class PgConnection {
     void exec(std::string_view sql);
     void prepare(const char* name, std::string_view sql);
     PgResult run(const char* name, const std::vector<PgParam>& params);
+    // Sends the statements at once and waits once (libpq's pipeline mode): the server runs them
+    // in order, each with a snapshot of its own, as if sent one by one. Throws for the first
+    // that failed; those after it did not run.
+    std::vector<PgResult> run_together(const std::vector<PgCall>& calls);
     // True once the connection is lost for good: it must not be used again.
     bool broken() const;
     // Ends a transaction left open by a failure, so the connection can serve the next caller.
     void roll_back_open_transaction() noexcept;
+    // Ends the open transaction without waiting for the database's answer, which whoever uses
+    // the connection next reads first.
+    void roll_back_later() noexcept;
 
   private:
     PgResult checked(pg_result* result);
+    [[noreturn]] void fail(pg_result* result);
+    // The connection is in a state nobody should carry on from.
+    [[noreturn]] void lost();
+    // Reads the answer roll_back_later() left.
+    void settle();
 
     pg_conn* conn_ = nullptr;
+    bool lost_ = false;
+    bool rolling_back_ = false;
 };
 
 // Up to `size` connections, each prepared by `setup` when it is opened. A connection that broke

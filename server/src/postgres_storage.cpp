@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "superseded.h"
 
@@ -12,7 +13,10 @@ constexpr int kSchemaVersion = 1;
 // Taken while the schema is made, so that processes starting together do not race.
 constexpr std::string_view kSchemaLock = "SELECT pg_advisory_xact_lock(7461726)";
 
-// The same tables as the SQLite backend; stamps compare byte by byte, as there.
+// The same tables as the SQLite backend; stamps compare byte by byte, as there. Changes carry
+// no foreign key to their account (SQLite does not enforce its one either): every push locks
+// the account's row first, accounts are never removed, and the check per row cost a third of
+// a large push.
 constexpr std::string_view kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS accounts (
@@ -29,7 +33,7 @@ CREATE TABLE IF NOT EXISTS tokens (
   revoked_at TEXT
 );
 CREATE TABLE IF NOT EXISTS changes (
-  account_id BIGINT NOT NULL REFERENCES accounts (id),
+  account_id BIGINT NOT NULL,
   seq BIGINT NOT NULL,
   hlc TEXT COLLATE "C" NOT NULL,
   entity TEXT NOT NULL,
@@ -52,6 +56,9 @@ std::string with_now(std::string_view before, std::string_view after) {
 }
 
 void prepare_statements(PgConnection& db) {
+    // Every statement reads through an index whatever its parameters; planning each run anew
+    // (what PostgreSQL does while a custom plan looks cheaper) took a third of its time.
+    db.exec("SET plan_cache_mode = force_generic_plan");
     db.prepare("account_add", with_now("INSERT INTO accounts (name, created_at) VALUES ($1, ",
                                        ") ON CONFLICT (name) DO NOTHING"));
     db.prepare("token_add", with_now("INSERT INTO tokens (selector, account_id, hash, created_at) "
@@ -67,25 +74,37 @@ void prepare_statements(PgConnection& db) {
         "ORDER BY a.name COLLATE \"C\", t.created_at COLLATE \"C\", t.selector COLLATE \"C\"");
     db.prepare("token_revoke", with_now("UPDATE tokens SET revoked_at = ",
                                         " WHERE selector = $1 AND revoked_at IS NULL"));
-    db.prepare("account_lock", "SELECT last_seq FROM accounts WHERE id = $1 FOR UPDATE");
+    db.prepare("begin", "BEGIN");
+    db.prepare("commit", "COMMIT");
+    db.prepare("begin_snapshot", "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    db.prepare("account_lock", "SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE");
     db.prepare("account_latest", "SELECT last_seq FROM accounts WHERE id = $1");
-    db.prepare("account_advance", "UPDATE accounts SET last_seq = $1 WHERE id = $2");
-    // A push in one statement: the changes whose stamps the account does not hold yet (the
-    // first of repeats), numbered on from $7 in the order they came. Only correct while the
-    // account's row is locked, so that nobody else inserts for the account meanwhile.
+    // A push in one statement, run while the account's row is locked so that nobody else
+    // inserts for the account meanwhile: the changes whose stamps the account does not hold yet
+    // (the first of repeats) numbered on from its last position in the order they came, and the
+    // account moved on to the last of them. The stamps held are found through the index, one
+    // look-up per pushed stamp, not by reading the account's whole stream. Returns the position
+    // and stamp of each change stored, and whether it is page content.
     db.prepare(
         "changes_add",
         "WITH pushed AS ("
         "  SELECT * FROM unnest($2::text[], $3::text[], $4::text[], $5::text[], $6::text[])"
         "    WITH ORDINALITY AS p (hlc, entity, id, field, value_json, n)"
+        "), held AS ("
+        "  SELECT hlc FROM changes WHERE account_id = $1 AND hlc = ANY ($2::text[] COLLATE \"C\")"
         "), fresh AS ("
-        "  SELECT DISTINCT ON (hlc) * FROM pushed WHERE NOT EXISTS ("
-        "    SELECT 1 FROM changes c WHERE c.account_id = $1 AND c.hlc = pushed.hlc COLLATE \"C\")"
-        "  ORDER BY hlc, n"
-        ") INSERT INTO changes (account_id, seq, hlc, entity, id, field, value_json) "
-        "SELECT $1, $7::bigint + row_number() OVER (ORDER BY n), hlc, entity, id, field,"
-        "  value_json FROM fresh ORDER BY n "
-        "RETURNING seq, hlc, entity, id, field, value_json");
+        "  SELECT DISTINCT ON (hlc) * FROM pushed"
+        "  WHERE hlc COLLATE \"C\" NOT IN (SELECT hlc FROM held) ORDER BY hlc, n"
+        "), numbered AS ("
+        "  SELECT a.last_seq + row_number() OVER (ORDER BY f.n) AS seq,"
+        "    f.hlc, f.entity, f.id, f.field, f.value_json FROM fresh f JOIN accounts a ON a.id = $1"
+        "), added AS ("
+        "  INSERT INTO changes (account_id, seq, hlc, entity, id, field, value_json)"
+        "  SELECT $1, * FROM numbered ORDER BY seq RETURNING seq, hlc, " +
+            kPageContent +
+            "), advanced AS ("
+            "  UPDATE accounts SET last_seq = last_seq + (SELECT count(*) FROM added) WHERE id = $1"
+            ") SELECT * FROM added");
     db.prepare("content_drop_older",
                "UPDATE changes SET value_json = NULL WHERE account_id = $1 AND " + kPageContent +
                    " AND id = $2 AND hlc < $3 AND value_json IS NOT NULL");
@@ -114,6 +133,14 @@ const std::string& prepare_schema(const std::string& conninfo) {
         "CREATE INDEX IF NOT EXISTS changes_page_content ON changes (account_id, id, hlc) "
         "WHERE " +
         kPageContent);
+    // Databases made before the key was left out lose it once.
+    db.prepare("changes_keys",
+               "SELECT quote_ident(conname) FROM pg_constraint "
+               "WHERE conrelid = 'changes'::regclass AND contype = 'f'");
+    PgResult keys = db.run("changes_keys", {});
+    for (int r = 0; r < keys.rows(); ++r) {
+        db.exec("ALTER TABLE changes DROP CONSTRAINT " + std::string(keys.text(r, 0)));
+    }
     db.prepare("schema_version", "SELECT version FROM schema_version");
     PgResult version = db.run("schema_version", {});
     if (version.rows() == 0) {
@@ -180,16 +207,19 @@ class PostgresSnapshot final : public ChangeSnapshot {
   public:
     PostgresSnapshot(std::unique_ptr<PgPool::Lease> lease, AccountId account)
         : lease_(std::move(lease)), account_(std::to_string(account)) {
-        (*lease_)->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-        PgResult latest = (*lease_)->run("account_latest", {account_});
-        latest_ = latest.rows() ? latest.integer(0, 0) : 0;
+        std::vector<PgResult> opened =
+            (*lease_)->run_together({{"begin_snapshot", {}}, {"account_latest", {account_}}});
+        latest_ = opened[1].rows() ? opened[1].integer(0, 0) : 0;
     }
-    ~PostgresSnapshot() override { (*lease_)->roll_back_open_transaction(); }
+    // The answer goes out without waiting for the end of the read.
+    ~PostgresSnapshot() override { (*lease_)->roll_back_later(); }
 
     std::int64_t latest() const override { return latest_; }
 
     std::vector<StoredChange> page(std::int64_t after, std::size_t max_rows,
                                    std::size_t max_value_bytes) override {
+        // Every position up to latest() is filled and nothing is above it: no need to ask.
+        if (after >= latest_) return {};
         // BIGINT parameters: "no limit" is the largest of them.
         auto bigint = [](std::size_t n) {
             return std::to_string(
@@ -213,6 +243,7 @@ class PostgresSnapshot final : public ChangeSnapshot {
     }
 
     std::optional<std::string> stamp_at(std::int64_t position) override {
+        if (position > latest_) return std::nullopt;
         PgResult result = (*lease_)->run("change_stamp", {account_, std::to_string(position)});
         if (result.rows() == 0) return std::nullopt;
         return std::string(result.text(0, 0));
@@ -291,41 +322,46 @@ bool PostgresStorage::revoke_token(std::string_view selector) {
 // The account's row stays locked from the first statement to COMMIT, so a push to the same
 // account from any process waits for this one, and then reads the last position it wrote:
 // commit order is position order, and no snapshot can hold a position with a gap below it
-// that a slower writer fills in later.
+// that a slower writer fills in later. The statements go out together: one wait for the
+// database per push, two when page content has to be superseded before the commit.
 std::size_t PostgresStorage::append(AccountId account, std::span<const ChangeRecord> changes) {
-    auto db = pool_.take();
     std::string id = std::to_string(account);
-    (*db)->exec("BEGIN");
-    PgResult last = (*db)->run("account_lock", {id});
-    if (last.rows() == 0) throw StorageError("unknown account");
-    std::int64_t seq = last.integer(0, 0);
     std::vector<std::string> columns[5];
+    bool page_content = false;
     for (const ChangeRecord& change : changes) {
         const std::string* fields[] = {&change.hlc, &change.entity, &change.id, &change.field,
                                        &change.value_json};
         for (int k = 0; k < 5; ++k) columns[k].push_back(*fields[k]);
+        page_content = page_content || is_page_content(change.entity, change.field);
     }
     std::string arrays[5];
     for (int k = 0; k < 5; ++k) arrays[k] = array_literal(columns[k]);
-    PgResult inserted = (*db)->run("changes_add", {id, arrays[0], arrays[1], arrays[2], arrays[3],
-                                                   arrays[4], std::to_string(seq)});
-    // In position order, as the SQLite backend supersedes them one by one.
-    std::vector<std::pair<std::int64_t, ChangeRecord>> added;
-    for (int r = 0; r < inserted.rows(); ++r) {
-        added.push_back({inserted.integer(r, 0),
-                         {std::string(inserted.text(r, 1)), std::string(inserted.text(r, 2)),
-                          std::string(inserted.text(r, 3)), std::string(inserted.text(r, 4)),
-                          std::string(inserted.text(r, 5))}});
+    std::vector<PgCall> calls{
+        {"begin", {}},
+        {"account_lock", {id}},
+        {"changes_add", {id, arrays[0], arrays[1], arrays[2], arrays[3], arrays[4]}}};
+    if (!page_content) calls.push_back({"commit", {}});
+
+    auto db = pool_.take();
+    std::vector<PgResult> results = (*db)->run_together(calls);
+    if (results[1].rows() == 0) throw StorageError("unknown account");
+    const PgResult& added = results[2];
+    if (page_content) {
+        // In position order, as the SQLite backend supersedes them one by one; a stamp stored
+        // is the first pushed change with it.
+        std::unordered_map<std::string_view, const ChangeRecord*> pushed;
+        for (const ChangeRecord& change : changes) pushed.try_emplace(change.hlc, &change);
+        std::vector<std::pair<std::int64_t, const ChangeRecord*>> contents;
+        for (int r = 0; r < added.rows(); ++r) {
+            if (added.text(r, 2) == "t") {
+                contents.push_back({added.integer(r, 0), pushed.at(added.text(r, 1))});
+            }
+        }
+        std::sort(contents.begin(), contents.end());
+        for (const auto& [position, change] : contents) supersede(**db, id, position, *change);
+        (*db)->run("commit", {});
     }
-    std::sort(added.begin(), added.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [position, change] : added) {
-        seq = position;
-        if (is_page_content(change.entity, change.field)) supersede(**db, id, position, change);
-    }
-    (*db)->run("account_advance", {std::to_string(seq), id});
-    (*db)->exec("COMMIT");
-    return added.size();
+    return static_cast<std::size_t>(added.rows());
 }
 
 std::unique_ptr<ChangeSnapshot> PostgresStorage::snapshot(AccountId account) {

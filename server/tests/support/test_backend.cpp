@@ -1,8 +1,10 @@
 #include "support/test_backend.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -38,10 +40,12 @@ TestPostgres::TestPostgres() {
     dir_ = std::filesystem::temp_directory_path() / ("tallyfern-pg-" + std::to_string(random()));
     std::filesystem::create_directories(dir_);
     try {
+        guard();
         initialise();
     } catch (...) {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
+        if (guard_ >= 0) close(guard_);  // stops whatever half-started
         throw;
     }
 }
@@ -65,13 +69,47 @@ TestPostgres::~TestPostgres() {
     stop();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+    // Done here: the guard leaves without doing anything.
+    if (write(guard_, "q", 1) != 1) {
+    }
+    close(guard_);
+}
+
+// The guard waits on a pipe whose only writer is this process, so it reads the end of the
+// pipe as soon as this process is gone, killed or not. It runs in a session of its own, so that
+// killing the test's process group leaves it standing. Only async-signal-safe calls after fork.
+void TestPostgres::guard() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for the cluster's guard");
+    std::string cleanup =
+        as_owner(in_quotes((kBin / "pg_ctl").string()) + " -D " +
+                 in_quotes((dir_ / "data").string()) + " -m immediate -w stop > /dev/null 2>&1") +
+        "; rm -rf " + in_quotes(dir_.string());
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("cannot start the cluster's guard");
+    if (pid == 0) {
+        setsid();
+        close(ends[1]);
+        char said = 0;
+        ssize_t got;
+        while ((got = read(ends[0], &said, 1)) < 0 && errno == EINTR) {
+        }
+        if (got == 1 && said == 'q') _exit(0);
+        execl("/bin/sh", "sh", "-c", cleanup.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[0]);
+    guard_ = ends[1];
+}
+
+std::string TestPostgres::as_owner(const std::string& command) const {
+    // The server refuses to run as root.
+    return (geteuid() == 0 ? "setpriv --reuid=postgres --regid=postgres --init-groups " : "") +
+           command;
 }
 
 int TestPostgres::run(const std::string& command) const {
-    // The server refuses to run as root.
-    std::string as_user =
-        geteuid() == 0 ? "setpriv --reuid=postgres --regid=postgres --init-groups " : "";
-    return std::system((as_user + command).c_str());
+    return std::system(as_owner(command).c_str());
 }
 
 void TestPostgres::start() {
@@ -83,9 +121,9 @@ void TestPostgres::start() {
     }
 }
 
-void TestPostgres::stop() {
+void TestPostgres::stop(std::string_view mode) {
     run(in_quotes((kBin / "pg_ctl").string()) + " -D " + in_quotes((dir_ / "data").string()) +
-        " -m fast -w stop > /dev/null 2>&1");
+        " -m " + std::string(mode) + " -w stop > /dev/null 2>&1");
 }
 
 std::string TestPostgres::url_of(const std::string& database) const {
