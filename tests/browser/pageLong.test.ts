@@ -106,3 +106,22 @@ it("a save before the last piece writes the whole page, and undo keeps the piece
   await page.keyboard.press("Control+z");
   await expect.poll(() => shownTexts(page)).toEqual(blocks.map((b) => b.content[0].text));
 });
+
+it("selecting all before the last piece selects the whole page", async () => {
+  app = await openApp({ seed: { pages: [LONG] } });
+  const { page } = app;
+  await holdIdle(page);
+  await page.locator(".sidebar li.page-row .page-main").click();
+  const first = page.locator(".page-view .bn-block-content").first();
+  await first.click();
+  expect((await shownTexts(page)).length).toBeLessThan(COUNT);
+
+  await page.keyboard.press("Control+a");
+  await page.keyboard.press("Control+a");
+  await page.keyboard.press("Delete");
+  await releaseIdle(page);
+  expect(await shownTexts(page)).toEqual([""]);
+  await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+  await page.locator(".page-view .page-save-status", { hasText: /^Saved$/ }).waitFor();
+  expect(await storedTexts()).toEqual([]);
+});

@@ -141,6 +141,11 @@ function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
       onBlur={(event) => {
         if (!area.current?.contains(event.relatedTarget as Node | null)) session.flushContent();
       }}
+      // Selecting everything or going to the end must find the whole page there.
+      onKeyDownCapture={(event) => {
+        const key = event.key.toLowerCase();
+        if ((event.ctrlKey || event.metaKey) && (key === "a" || key === "end")) pieces.finish();
+      }}
     >
       <BlockNoteView
         editor={editor}

@@ -39,6 +39,21 @@ describe("a long document in pieces", () => {
     expect(ids(pieces.rest)).toEqual(ids(all.slice(FIRST_PIECE)));
   });
 
+  it("hands over everything still to come at once when asked", () => {
+    const all = blocks(FIRST_PIECE + 3 * PIECE);
+    const pieces = new BlockPieces(all);
+    const appended: string[][] = [];
+    pieces.finish();
+    expect(appended).toEqual([]);
+    pieces.feed((piece) => appended.push(ids(piece)));
+    vi.advanceTimersToNextTimer();
+    pieces.finish();
+    expect(appended.flat()).toEqual(ids(all.slice(FIRST_PIECE)));
+    expect(pieces.rest).toEqual([]);
+    vi.runAllTimers();
+    expect(appended).toHaveLength(2);
+  });
+
   it("starts over with another document", () => {
     const pieces = new BlockPieces(blocks(FIRST_PIECE + 10));
     const appended: string[] = [];

@@ -58,6 +58,15 @@ export class BlockPieces {
     };
   }
 
+  /** Hands over everything still to come at once, for a key that reaches past the loaded end. */
+  finish(): void {
+    this.#cancel?.();
+    this.#cancel = null;
+    if (this.#append === null || this.#rest.length === 0) return;
+    this.#append(this.#rest);
+    this.#rest = [];
+  }
+
   #schedule(): void {
     this.#cancel?.();
     this.#cancel = null;
