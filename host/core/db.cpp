@@ -216,22 +216,30 @@ Db& Db::operator=(Db&& other) noexcept {
 
 Db::~Db() { sqlite3_close_v2(connection_); }
 
-Result<std::int64_t> Db::run(std::string_view sql, const Params& params) {
-    auto statement = prepare_bound(connection_, sql, params);
-    if (!statement.ok()) return Error{statement.error()};
-    sqlite3_stmt* prepared = statement.value().get();
+namespace {
+
+// Steps a prepared write once; how many rows it changed.
+Result<std::int64_t> step_once(sqlite3* connection, sqlite3_stmt* prepared) {
     // A write with RETURNING does all its work on the first step: refuse it before that.
     if (sqlite3_column_count(prepared) > 0 && sqlite3_stmt_readonly(prepared) == 0) {
         return sql_error(kReturnsRows);
     }
-    const sqlite3_int64 total_before = sqlite3_total_changes64(connection_);
+    const sqlite3_int64 total_before = sqlite3_total_changes64(connection);
     const int rc = sqlite3_step(prepared);
     if (rc == SQLITE_ROW) return sql_error(kReturnsRows);
-    if (rc != SQLITE_DONE) return sql_error(connection_);
+    if (rc != SQLITE_DONE) return sql_error(connection);
     // SQLite's per-statement counter keeps the last INSERT/UPDATE/DELETE's count through other
     // statements (CREATE, DROP, PRAGMA); those changed nothing.
-    if (sqlite3_total_changes64(connection_) == total_before) return std::int64_t{0};
-    return static_cast<std::int64_t>(sqlite3_changes64(connection_));
+    if (sqlite3_total_changes64(connection) == total_before) return std::int64_t{0};
+    return static_cast<std::int64_t>(sqlite3_changes64(connection));
+}
+
+}  // namespace
+
+Result<std::int64_t> Db::run(std::string_view sql, const Params& params) {
+    auto statement = prepare_bound(connection_, sql, params);
+    if (!statement.ok()) return Error{statement.error()};
+    return step_once(connection_, statement.value().get());
 }
 
 Result<std::vector<std::int64_t>> Db::transaction(const std::vector<Statement>& statements) {
@@ -240,8 +248,27 @@ Result<std::vector<std::int64_t>> Db::transaction(const std::vector<Statement>& 
     sqlite3_set_authorizer(connection_, refuse_transaction_control, &refused);
     std::vector<std::int64_t> changes;
     changes.reserve(statements.size());
+    // A run of statements with the same text (a long insert in chunks) is prepared once.
+    StatementHandle reused;
+    std::string_view reused_sql;
+    const auto run_in_turn = [&](const Statement& statement) -> Result<std::int64_t> {
+        if (!reused || statement.sql != reused_sql) {
+            auto prepared = prepare_bound(connection_, statement.sql, statement.params);
+            if (!prepared.ok()) return Error{prepared.error()};
+            reused = std::move(prepared.value());
+            reused_sql = statement.sql;
+            return step_once(connection_, reused.get());
+        }
+        auto values = to_sql_values(statement.params);
+        if (!values.ok()) return Error{values.error()};
+        sqlite3_reset(reused.get());
+        sqlite3_clear_bindings(reused.get());
+        auto bound = bind_all(connection_, reused.get(), values.value());
+        if (!bound.ok()) return Error{bound.error()};
+        return step_once(connection_, reused.get());
+    };
     for (const auto& statement : statements) {
-        auto changed = run(statement.sql, statement.params);
+        auto changed = run_in_turn(statement);
         if (!changed.ok()) {
             sqlite3_set_authorizer(connection_, nullptr, nullptr);
             (void)rollback();

@@ -199,6 +199,21 @@ TEST_F(DbCommandsTest, TransactionIsAllOrNothing) {
         {R"~({"statements": {"sql": "DELETE FROM t"}})~",
          R"~(err: invalid arguments for db_transaction: "statements" must be an array)~",
          R"~([{"x":1},{"x":12}])~"},
+        // The same text in a row (an insert in chunks) runs each time with its own parameters,
+        // and a failure in a later one undoes the earlier ones.
+        {R"~({"statements": [{"sql": "INSERT INTO t VALUES (?), (?)", "params": [3, 4]},
+                             {"sql": "INSERT INTO t VALUES (?), (?)", "params": [5, 1]}]})~",
+         "err: SQL error: UNIQUE constraint failed: t.x", R"~([{"x":1},{"x":12}])~"},
+        {R"~({"statements": [{"sql": "INSERT INTO t VALUES (?), (?)", "params": [3, 4]},
+                             {"sql": "INSERT INTO t VALUES (?), (?)", "params": [5]}]})~",
+         "err: SQL error: wrong number of parameters: the statement takes 2, 1 given",
+         R"~([{"x":1},{"x":12}])~"},
+        {R"~({"statements": [{"sql": "INSERT INTO t VALUES (?), (?)", "params": [3, 4]},
+                             {"sql": "INSERT INTO t VALUES (?), (?)", "params": [5, null]},
+                             {"sql": "DELETE FROM t WHERE x = ?", "params": [12]},
+                             {"sql": "INSERT INTO t VALUES (?), (?)", "params": [6, 7]}]})~",
+         R"~([{"changes":2},{"changes":2},{"changes":1},{"changes":2}])~",
+         R"~([{"x":null},{"x":1},{"x":3},{"x":4},{"x":5},{"x":6},{"x":7}])~"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

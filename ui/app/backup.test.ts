@@ -70,7 +70,8 @@ describe("backup and restore", () => {
     expect(await restoreBackup(bytes, into(target))).toBe(seedChanges(seed).length);
     expect(byStamp(await target.all())).toEqual(byStamp(await source.all()));
     expect(stateOf(await target.all())).toEqual(stateOf(await source.all()));
-    expect(received.length).toBe(seedChanges(seed).length);
+    // The clock hears the greatest stamp, which puts it past every restored one.
+    expect(received).toEqual([byStamp(await source.all()).at(-1)!.hlc]);
     expect(await target.getMeta("serverUrl")).toBe("https://sync.example.org");
     expect(await target.getMeta("cursor")).toBeNull();
 

@@ -142,14 +142,17 @@ export async function readBackup(bytes: Uint8Array): Promise<BackupContents> {
 
 export interface RestoreTarget {
   log: ChangeLog;
-  /** Told of every restored stamp, so the next local edit stamps later than all of them. */
+  /** Told of the greatest restored stamp, so the next local edit stamps later than all of them. */
   receive(hlc: string): void;
 }
 
 /** Appends a backup's changes in one transaction; returns how many the log did not hold yet. */
 export async function restoreBackup(bytes: Uint8Array, target: RestoreTarget): Promise<number> {
   const { changes, meta } = await readBackup(bytes);
-  for (const change of changes) target.receive(change.hlc);
+  // Stamps are checked well-formed, and their text order is their clock order.
+  let greatest: string | null = null;
+  for (const { hlc } of changes) if (greatest === null || hlc > greatest) greatest = hlc;
+  if (greatest !== null) target.receive(greatest);
   // The log skips the stamps it holds already; the count tells how many were new.
   const before = await target.log.count();
   await target.log.append(changes);
