@@ -52,6 +52,7 @@ action_exec() {
 starts() {
   local home status=0
   home=$(mktemp -d)
+  # shellcheck disable=SC2016 # the inner shell expands them
   HOME=$home XDG_DATA_HOME=$home xvfb-run -a sh -c '
     "$@" & sleep 5
     for pid in $(pgrep -x tallyfern); do
