@@ -8,6 +8,7 @@ import type { ChangeLog } from "../core/changeLog";
 import { formatHlc } from "../core/hlc";
 import { openLocalDatabase } from "../core/localDatabase";
 import { loadState, StateCache, type SnapshotPolicy, type StateLog } from "./stateCache";
+import { memoryChangeLog } from "./testing/memoryChangeLog";
 import { seededRandom } from "./testing/random";
 import { canonical, randomChange } from "./testing/randomChanges";
 import { stateOf } from "./testing/states";
@@ -209,5 +210,34 @@ describe("state snapshot in the database", () => {
     await log.append(randomChanges(6, 50));
     expect(canonical(await cache.state())).toEqual(await rebuilt());
     expect(read()).toBe((await log.all()).length - before);
+  });
+});
+
+describe("when the snapshot is saved", () => {
+  it("saves once enough was folded beyond it, with nothing of a failed append", async () => {
+    const memory = memoryChangeLog();
+    const saves: (() => void)[] = [];
+    const cache = new StateCache(memory, await loadState(memory), {
+      after: 5,
+      schedule: (save) => saves.push(save),
+      pause: () => Promise.resolve(),
+    });
+    const changes = randomChanges(7, 8);
+    await cache.append(changes.slice(0, 3));
+    expect(saves).toHaveLength(0);
+    const bad = { ...changes[3]!, hlc: "" };
+    await expect(cache.append([changes[4]!, bad])).rejects.toThrow("Change is missing an hlc");
+    // The store reloads after every action: the cache catches up from its position.
+    await cache.state();
+    await cache.append(changes.slice(5));
+    expect(saves).toHaveLength(1);
+    saves[0]!();
+    await until(async () => (await memory.snapshot()).length > 0);
+
+    const reopened = await loadState(memory);
+    expect(canonical(reopened.materializer.state())).toEqual(
+      canonical(stateOf(await memory.all())),
+    );
+    expect(canonical(await cache.state())).toEqual(canonical(stateOf(await memory.all())));
   });
 });
