@@ -33,13 +33,14 @@ export function compareTaskListOrder(a: Task, b: Task): number {
   return compareText(a.createdAt, b.createdAt) || compareText(a.id, b.id);
 }
 
+const compareTitles = (a: Task, b: Task) =>
+  compareNames(a.title, b.title) || compareText(a.id, b.id);
+
+const compareTimes = (a: Task, b: Task) =>
+  compareText(a.due?.time ?? "", b.due?.time ?? "") || compareTitles(a, b);
+
 function compareTodayOrder(a: Task, b: Task): number {
-  return (
-    compareText(a.due?.date ?? "", b.due?.date ?? "") ||
-    compareText(a.due?.time ?? "", b.due?.time ?? "") ||
-    compareNames(a.title, b.title) ||
-    compareText(a.id, b.id)
-  );
+  return compareText(a.due?.date ?? "", b.due?.date ?? "") || compareTimes(a, b);
 }
 
 /** Open tasks passing the test, unsorted; one project lookup for the whole pass. */
@@ -70,14 +71,18 @@ export function inboxTasks(state: State): Task[] {
   return openTasks(state, (task) => task.projectId === null);
 }
 
-function dueTasks(state: State, onDate: (date: string) => boolean): Task[] {
+function dueTasksUnsorted(state: State, onDate: (date: string) => boolean): Task[] {
   return selectOpen(
     state,
     (task, lookup) =>
       task.due !== null &&
       onDate(task.due.date) &&
       (task.projectId === null || !lookup.isArchived(task.projectId)),
-  ).sort(compareTaskListOrder);
+  );
+}
+
+function dueTasks(state: State, onDate: (date: string) => boolean): Task[] {
+  return dueTasksUnsorted(state, onDate).sort(compareTaskListOrder);
 }
 
 export function tasksDueBy(state: State, date: string): Task[] {
@@ -86,6 +91,19 @@ export function tasksDueBy(state: State, date: string): Task[] {
 
 export function tasksDueAfter(state: State, date: string): Task[] {
   return dueTasks(state, (due) => due > date);
+}
+
+/** Open tasks due on `from` or later, under their due dates, each day in list order. */
+export function tasksDueByDay(state: State, from: string): Map<string, Task[]> {
+  const byDay = new Map<string, Task[]>();
+  for (const task of dueTasksUnsorted(state, (due) => due >= from)) {
+    const date = task.due?.date ?? "";
+    const day = byDay.get(date);
+    if (day) day.push(task);
+    else byDay.set(date, [task]);
+  }
+  for (const day of byDay.values()) day.sort(compareTaskListOrder);
+  return byDay;
 }
 
 export function projectTasks(state: State, projectId: string): Task[] {
@@ -120,8 +138,9 @@ export function todayGroups(
       task.due.date <= today &&
       (task.projectId === null || !lookup.isArchived(task.projectId)) &&
       (allowed === null || (task.projectId !== null && allowed.has(task.projectId))),
-  ).sort(compareTodayOrder);
+  );
 
+  // Grouped first: each group then sorts only on what differs within it.
   const groups: TodayGroups = { overdue: [], allDay: [], timeBlocked: [] };
   for (const task of due) {
     if (task.due === null) continue;
@@ -129,6 +148,9 @@ export function todayGroups(
     else if (task.due.time === null) groups.allDay.push(task);
     else groups.timeBlocked.push(task);
   }
+  groups.overdue.sort(compareTodayOrder);
+  groups.allDay.sort(compareTitles);
+  groups.timeBlocked.sort(compareTimes);
   return groups;
 }
 

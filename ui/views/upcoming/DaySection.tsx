@@ -1,6 +1,6 @@
-// One day of Upcoming: its heading, its task rows and its add field. Days far
-// from the visible part of the main area hold a space of their rows' height.
-import { memo } from "react";
+// One day of Upcoming: its heading, its task rows and its add field. Rows not
+// drawn (far from the visible part of the main area) hold a space of their height.
+import { memo, useMemo } from "react";
 import { addDays } from "../../dates";
 import type { DateKey } from "../../dates/types";
 import type { Task } from "../../domain/entities";
@@ -19,7 +19,8 @@ export interface DaySectionProps {
   firstIndex: number;
   /** The clamped selection when it is on this day, else -1. */
   selection: number;
-  drawn: boolean;
+  /** How many rows are drawn, from the top. */
+  drawnRows: number;
   adding: boolean;
   /** A new key opens a fresh field, focused, even on the same day. */
   addKey: number;
@@ -36,7 +37,7 @@ export const DaySection = memo(function DaySection({
   today,
   firstIndex,
   selection,
-  drawn,
+  drawnRows,
   adding,
   addKey,
   tagOf,
@@ -48,6 +49,12 @@ export const DaySection = memo(function DaySection({
   const dateText = headingDate(date);
   const weekday = weekdayName(date);
   const relative = date === today ? "Today" : date === addDays(today, 1) ? "Tomorrow" : null;
+  const drawnCount = Math.min(drawnRows, tasks.length);
+  const drawn = useMemo(
+    () => (drawnCount === tasks.length ? tasks : tasks.slice(0, drawnCount)),
+    [tasks, drawnCount],
+  );
+  const undrawn = tasks.length - drawnCount;
   return (
     <section
       className={tasks.length === 0 ? "up-day empty-day" : "up-day"}
@@ -65,18 +72,15 @@ export const DaySection = memo(function DaySection({
         <span className="up-dot">·</span>
         <span className="up-day-weekday">{weekday}</span>
       </h2>
-      {drawn ? (
-        <TaskRows
-          tasks={tasks}
-          firstIndex={firstIndex}
-          selection={selection}
-          today={today}
-          tagOf={tagOf}
-          handlers={handlers}
-        />
-      ) : (
-        tasks.length > 0 && <div style={{ height: tasks.length * ROW_WITH_META_HEIGHT }} />
-      )}
+      <TaskRows
+        tasks={drawn}
+        firstIndex={firstIndex}
+        selection={selection}
+        today={today}
+        tagOf={tagOf}
+        handlers={handlers}
+      />
+      {undrawn > 0 && <div style={{ height: undrawn * ROW_WITH_META_HEIGHT }} />}
       {adding ? (
         <InlineAddField
           key={addKey}

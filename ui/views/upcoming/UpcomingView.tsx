@@ -4,7 +4,7 @@ import "./upcoming.css";
 import { useCallback, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { useTodoActions, useTodoState } from "../../app/todoHooks";
 import type { DateKey } from "../../dates/types";
-import { tasksDueAfter, tasksDueBy } from "../../domain/tasks";
+import { tasksDueByDay } from "../../domain/tasks";
 import { ChevronIcon, ChevronLeftIcon, ChevronRightIcon } from "../controls/icons";
 import { ChipMenu } from "../pickers/ChipMenu";
 import { KeyHint } from "../tasks/KeyHint";
@@ -48,15 +48,10 @@ export function UpcomingView({ selection, handlers, addRef }: UpcomingViewProps)
   const listRef = useRef<HTMLDivElement>(null);
 
   const current = effectiveAnchor(anchor, today);
-  const tasks = useMemo(
-    () => [
-      ...tasksDueBy(state, today).filter((task) => task.due?.date === today),
-      ...tasksDueAfter(state, today),
-    ],
-    [state, today],
-  );
+  // Listed by day once per state: a jump only picks other days.
+  const byDay = useMemo(() => tasksDueByDay(state, today), [state, today]);
   const days = useMemo(() => dayRange(current, today), [current, today]);
-  const sections = useMemo(() => daySections(days, tasks), [days, tasks]);
+  const sections = useMemo(() => daySections(days, byDay), [days, byDay]);
   const visible = useMemo(() => sections.flatMap((section) => section.tasks), [sections]);
   /** Where each day's rows start in the visible list: rows are numbered on across days. */
   const firstIndexes = useMemo(() => {
@@ -203,7 +198,7 @@ export function UpcomingView({ selection, handlers, addRef }: UpcomingViewProps)
               today={today}
               firstIndex={first}
               selection={inDay ? shown : -1}
-              drawn={near.has(section.date) || inDay}
+              drawnRows={Math.max(near.get(section.date) ?? 0, inDay ? shown - first + 1 : 0)}
               adding={adding?.date === section.date}
               addKey={adding?.date === section.date ? adding.key : 0}
               tagOf={tagOf}

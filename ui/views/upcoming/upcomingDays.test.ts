@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { buildState } from "../../domain/testing/states";
+import { tasksDueByDay } from "../../domain/tasks";
 import {
   canGoPreviousWeek,
   dayAddDue,
@@ -81,8 +82,7 @@ describe("sections and months", () => {
         { id: "far", due: { date: "2025-06-01", time: null, recurrence: null } },
       ],
     });
-    const tasks = [state.tasks.get("a")!, state.tasks.get("b")!, state.tasks.get("far")!];
-    const sections = daySections(["2025-01-15", "2025-01-16"], tasks);
+    const sections = daySections(["2025-01-15", "2025-01-16"], tasksDueByDay(state, "2025-01-15"));
     expect(sections.map((s) => [s.date, s.tasks.map((t) => t.id)])).toEqual([
       ["2025-01-15", []],
       ["2025-01-16", ["a", "b"]],

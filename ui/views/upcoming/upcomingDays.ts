@@ -38,14 +38,14 @@ export interface DaySection {
   tasks: Task[];
 }
 
-/** The tasks under their days, keeping list order; tasks past the range are left out. */
-export function daySections(days: readonly DateKey[], tasks: readonly Task[]): DaySection[] {
-  const sections = days.map((date) => ({ date, tasks: [] as Task[] }));
-  const byDay = new Map(sections.map((section) => [section.date, section.tasks]));
-  for (const task of tasks) {
-    if (task.due) byDay.get(task.due.date)?.push(task);
-  }
-  return sections;
+const NO_TASKS: Task[] = [];
+
+/** Each day with its tasks, as listed by day; a day's list stays the same object while the tasks do. */
+export function daySections(
+  days: readonly DateKey[],
+  byDay: ReadonlyMap<DateKey, Task[]>,
+): DaySection[] {
+  return days.map((date) => ({ date, tasks: byDay.get(date) ?? NO_TASKS }));
 }
 
 /** The due value a day's add field gives: the typed due phrase, but always on that day. */
