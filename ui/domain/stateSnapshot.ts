@@ -78,11 +78,22 @@ async function pack(text: string): Promise<string> {
 }
 
 /** The packed text back, or undefined when it is not what `pack` wrote. */
+const base64 = Uint8Array as unknown as {
+  fromBase64?: (text: string) => Uint8Array<ArrayBuffer>;
+};
+
+function bytesOf(text: string): Uint8Array<ArrayBuffer> {
+  // Native where the engine has it: a tenth of the time of the loop.
+  if (base64.fromBase64) return base64.fromBase64(text);
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
 async function unpack(text: string): Promise<string | undefined> {
   try {
-    const binary = atob(text);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    const bytes = bytesOf(text);
     const unzipped = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
     return await new Response(unzipped).text();
   } catch {
@@ -197,11 +208,17 @@ function readEntity(item: unknown, nodes: readonly string[]): SavedEntity | null
 export async function decodeSnapshot(parts: readonly string[]): Promise<Snapshot | null> {
   const header = readHeader(parts[0]);
   if (header === null || header.parts.length !== parts.length - 1) return null;
+  const bodies = parts.slice(1);
+  const intact = header.parts.every(({ length, hash: sum }, i) => {
+    const body = bodies[i] ?? "";
+    return body.length === length && hash(body) === sum;
+  });
+  if (!intact) return null;
+  // All unpacked at once, so the later parts are unzipped while the earlier ones are read.
+  const texts = bodies.map(unpack);
   const materializer = new Materializer();
-  for (const [i, expected] of header.parts.entries()) {
-    const body = parts[i + 1] ?? "";
-    if (body.length !== expected.length || hash(body) !== expected.hash) return null;
-    const entities = parse(await unpack(body));
+  for (const text of texts) {
+    const entities = parse(await text);
     if (!Array.isArray(entities)) return null;
     for (const item of entities) {
       const entity = readEntity(item, header.nodes);
