@@ -51,11 +51,21 @@ export async function seededDataHome(changes: readonly Change[]): Promise<string
 // The page's content security policy forbids eval, so the bundle travels as
 // the body of the WebDriver script itself.
 export function inApp<T>(session: AppSession, name: string, ...args: number[]): Promise<T> {
+  return inAppWith(pageScript, session, name, ...args);
+}
+
+// The same with another bundle of the in-page script, to compare two builds of it.
+export function inAppWith<T>(
+  script: string,
+  session: AppSession,
+  name: string,
+  ...args: number[]
+): Promise<T> {
   const call =
     `const done = arguments[arguments.length - 1];` +
     `window.tallyfernBench.${name}(...${JSON.stringify(args)})` +
     `.then(done, (e) => done({ error: String(e) }));`;
-  return session.browser.executeAsync(`${readFileSync(pageScript, "utf8")}\n${call}`) as Promise<T>;
+  return session.browser.executeAsync(`${readFileSync(script, "utf8")}\n${call}`) as Promise<T>;
 }
 
 // The same for work longer than one WebDriver request may take: started in the

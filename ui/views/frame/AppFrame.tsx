@@ -15,10 +15,10 @@ import { KeyActionContext, KeyActionRegistry } from "../keys/keyActions";
 import { LinkOpenerContext } from "../links/linkOpenerContext";
 import { ViewProviders } from "../notes/ViewProviders";
 import type { SearchResult } from "../search/SearchPalette";
-import { SettingsDialog } from "../settings/SettingsDialog";
 import type { RowHandlers } from "../tasks/rowHandlers";
 import { NEW_TASK_EVENT } from "./CommandLineRunner";
 import { Finders, type FindersHandle } from "./Finders";
+import { lazyView, prefetchViewsWhenIdle } from "./lazyView";
 import { MainView } from "./MainView";
 import { Sidebar } from "./Sidebar";
 import { SidebarHandle } from "./SidebarHandle";
@@ -33,6 +33,8 @@ import { useViewEntries } from "./useViewEntries";
 import { FIRST_ROW, useTaskSelection, type ChosenRow } from "./useTaskSelection";
 import { useViewHistory } from "./useViewHistory";
 import { viewContent, viewCounts } from "./viewContent";
+
+const Settings = lazyView(() => import("../settings/SettingsDialog").then((m) => m.SettingsDialog));
 
 export function AppFrame({ platform }: { platform: Platform }) {
   const state = useTodoState((fields) => fields.state);
@@ -60,8 +62,11 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const { selection, select } = useTaskSelection(content.visible, chosenRow, setChosenRow);
   const counts = useMemo(() => viewCounts(state, today), [state, today]);
   // A mark on the page's timeline, where profilers and the start-up benchmark read it.
+  // The views off the first screen load after it, so opening one later does not wait.
   useEffect(() => {
-    if (ready) performance.mark("tallyfern:state-loaded");
+    if (!ready) return;
+    performance.mark("tallyfern:state-loaded");
+    prefetchViewsWhenIdle();
   }, [ready]);
 
   const [editingId, setEditingId] = useState<string | null>(null);
@@ -190,7 +195,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
               )}
               <Finders ref={finders} keyActions={keyActions} onChoose={openResult} />
               {settingsOpen && (
-                <SettingsDialog platform={platform} onClose={() => setSettingsOpen(false)} />
+                <Settings.View platform={platform} onClose={() => setSettingsOpen(false)} />
               )}
               {confirm && (
                 <ConfirmDialog

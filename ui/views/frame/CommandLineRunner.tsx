@@ -4,11 +4,14 @@
 import { useEffect } from "react";
 import { failureMessage } from "../../core/failure";
 import { hostInvoker, insideHost, type HostInvoker } from "../../core/hostInvoker";
-import { EXIT, runCommand, type CommandContext, type CommandResult } from "../../app/commandLine";
+import type { CommandContext, CommandResult } from "../../app/commandLine";
 import { useTodoStoreInstance } from "../../app/todoHooks";
 import type { TodoStore } from "../../app/todoStore";
 import { loadPageMarkdown } from "../pages/loadPageMarkdown";
 import packageJson from "../../../package.json" with { type: "json" };
+
+// The command line's exit status for a failure (its EXIT.failed), known before it loads.
+const FAILED = 1;
 
 export const COMMAND_LINE_EVENT = "tallyfern:command-line";
 /** Tells the frame to put the focus in quick add. */
@@ -76,10 +79,12 @@ async function run(
     },
   };
   try {
+    // Loaded on the first run: most windows never answer a command line.
+    const { runCommand } = await import("../../app/commandLine");
     return await runCommand(context, args);
   } catch (error) {
     return {
-      exitCode: EXIT.failed,
+      exitCode: FAILED,
       stdout: "",
       stderr: `tallyfern: ${failureMessage(error, String(error))}\n`,
     };

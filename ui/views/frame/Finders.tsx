@@ -2,11 +2,13 @@
 // their open state here, so opening one redraws only this part of the frame.
 import { useImperativeHandle, useState, type Ref } from "react";
 import { useTodoState } from "../../app/todoHooks";
-import { FRAME_KEY_ACTIONS } from "../keys/frameKeys";
 import type { KeyActionRegistry } from "../keys/keyActions";
-import { ShortcutSheet, sheetActions } from "../keys/ShortcutSheet";
-import { SearchPalette, type SearchResult } from "../search/SearchPalette";
-import { SearchIndex } from "../search/searchIndex";
+import type { SearchResult } from "../search/SearchPalette";
+import type { IndexKeeper } from "./FinderViews";
+import { lazyView } from "./lazyView";
+
+const Search = lazyView(() => import("./FinderViews").then((m) => m.SearchFinder));
+const Shortcuts = lazyView(() => import("./FinderViews").then((m) => m.ShortcutFinder));
 
 export type Finder = "search" | "shortcuts";
 
@@ -24,15 +26,15 @@ export function Finders({
   onChoose: (result: SearchResult) => void;
 }) {
   const [open, setOpen] = useState<Finder | null>(null);
-  // Kept while the frame lives: each opening catches up with the state, never rebuilds.
-  const [index] = useState(() => new SearchIndex());
+  // Made on the first search and kept while the frame lives.
+  const [keeper] = useState<IndexKeeper>(() => ({}));
   const state = useTodoState((fields) => (open === "search" ? fields.state : null));
   useImperativeHandle(ref, () => ({ open: setOpen }), []);
 
   if (open === "search" && state !== null) {
     return (
-      <SearchPalette
-        index={index}
+      <Search.View
+        keeper={keeper}
         state={state}
         onChoose={onChoose}
         onClose={() => setOpen(null)}
@@ -40,12 +42,7 @@ export function Finders({
     );
   }
   if (open === "shortcuts") {
-    return (
-      <ShortcutSheet
-        actions={sheetActions(FRAME_KEY_ACTIONS, keyActions.actions())}
-        onClose={() => setOpen(null)}
-      />
-    );
+    return <Shortcuts.View keyActions={keyActions} onClose={() => setOpen(null)} />;
   }
   return null;
 }

@@ -1,14 +1,16 @@
 // The body of the main area for the view shown.
 import type { RefObject } from "react";
 import { useTodoState } from "../../app/todoHooks";
-import { PageMain } from "../notes/PageMain";
 import { ProjectTabs } from "../notes/ProjectTabs";
 import { useProjects } from "../projects/projectsContext";
 import { TaskListView, type TaskListViewProps } from "../tasks/TaskListView";
 import { ViewHeader } from "../tasks/ViewHeader";
-import { TodayView } from "../today/TodayView";
-import { UpcomingView } from "../upcoming/UpcomingView";
+import { lazyView } from "./lazyView";
 import type { View } from "./navigation";
+
+const Today = lazyView(() => import("../today/TodayView").then((m) => m.TodayView));
+const Upcoming = lazyView(() => import("../upcoming/UpcomingView").then((m) => m.UpcomingView));
+const Page = lazyView(() => import("../notes/PageMain").then((m) => m.PageMain));
 
 export interface MainViewProps extends Omit<TaskListViewProps, "projectId"> {
   view: View;
@@ -51,7 +53,7 @@ export function MainView(props: MainViewProps) {
     }
     case "today":
       return (
-        <TodayView
+        <Today.View
           selection={props.selection}
           handlers={props.handlers}
           addRef={props.viewAddRef}
@@ -59,13 +61,13 @@ export function MainView(props: MainViewProps) {
       );
     case "upcoming":
       return (
-        <UpcomingView
+        <Upcoming.View
           selection={props.selection}
           handlers={props.handlers}
           addRef={props.viewAddRef}
         />
       );
     case "page":
-      return <PageMain pageId={view.id} />;
+      return <Page.View pageId={view.id} />;
   }
 }
