@@ -2,10 +2,10 @@
 // their open state here, so opening one redraws only this part of the frame.
 import { useImperativeHandle, useState, type Ref } from "react";
 import { useTodoState } from "../../app/todoHooks";
+import { lazyView } from "../controls/lazyView";
 import type { KeyActionRegistry } from "../keys/keyActions";
 import type { SearchResult } from "../search/SearchPalette";
 import type { IndexKeeper } from "./FinderViews";
-import { lazyView } from "./lazyView";
 
 const Search = lazyView(() => import("./FinderViews").then((m) => m.SearchFinder));
 const Shortcuts = lazyView(() => import("./FinderViews").then((m) => m.ShortcutFinder));

@@ -1,11 +1,11 @@
 // The body of the main area for the view shown.
 import type { RefObject } from "react";
 import { useTodoState } from "../../app/todoHooks";
+import { lazyView } from "../controls/lazyView";
 import { ProjectTabs } from "../notes/ProjectTabs";
 import { useProjects } from "../projects/projectsContext";
 import { TaskListView, type TaskListViewProps } from "../tasks/TaskListView";
 import { ViewHeader } from "../tasks/ViewHeader";
-import { lazyView } from "./lazyView";
 import type { View } from "./navigation";
 
 const Today = lazyView(() => import("../today/TodayView").then((m) => m.TodayView));

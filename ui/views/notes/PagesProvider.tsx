@@ -13,11 +13,9 @@ import {
 import { useTodoActions, useTodoState } from "../../app/todoHooks";
 import { isPageDead } from "../../domain/pageHierarchy";
 import { ConfirmDialog } from "../controls/ConfirmDialog";
+import { lazyView } from "../controls/lazyView";
 import { readMap, readSet, writeMapEntry, writeSet } from "../controls/preferences";
 import { STORAGE_KEYS } from "../controls/storageKeys";
-import { LinkPageDialog } from "./LinkPageDialog";
-import { MovePageDialog } from "./MovePageDialog";
-import { PageHomeDialog } from "./PageHomeDialog";
 import {
   PagesContext,
   type NewPagePlace,
@@ -27,6 +25,16 @@ import {
   type ProjectTab,
 } from "./pagesContext";
 import { deletePageMessage } from "./pageWords";
+
+const LinkPageDialog = lazyView(() =>
+  import("./LinkPageDialog").then((m) => m.LinkPageDialog),
+).View;
+const MovePageDialog = lazyView(() =>
+  import("./MovePageDialog").then((m) => m.MovePageDialog),
+).View;
+const PageHomeDialog = lazyView(() =>
+  import("./PageHomeDialog").then((m) => m.PageHomeDialog),
+).View;
 
 export interface PagesProviderProps {
   /** Runs a change of what is shown once pending page saves allow it. */

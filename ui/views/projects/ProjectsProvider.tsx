@@ -10,12 +10,17 @@ import {
   projectChildren,
 } from "../../domain/projectHierarchy";
 import { ConfirmDialog } from "../controls/ConfirmDialog";
+import { lazyView } from "../controls/lazyView";
 import { readSet, writeSet } from "../controls/preferences";
 import { STORAGE_KEYS } from "../controls/storageKeys";
-import { MoveProjectDialog } from "./MoveProjectDialog";
-import { ProjectDialog, type ProjectFields } from "./ProjectDialog";
+import type { ProjectFields } from "./ProjectDialog";
 import { deleteProjectMessage } from "./projectRows";
 import { ProjectsContext, type Placement, type ProjectsControl } from "./projectsContext";
+
+const MoveProjectDialog = lazyView(() =>
+  import("./MoveProjectDialog").then((m) => m.MoveProjectDialog),
+).View;
+const ProjectDialog = lazyView(() => import("./ProjectDialog").then((m) => m.ProjectDialog)).View;
 
 type Dialog =
   | { kind: "add"; parentId: string | null; placement?: Placement; returnTo: HTMLElement | null }
