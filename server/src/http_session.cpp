@@ -30,8 +30,9 @@ constexpr unsigned kHttp11 = 11;
 // Answers up to this size go out with a Content-Length; larger ones are streamed in chunks of
 // about this size.
 constexpr std::size_t kPieceBytes = 256 * 1024;
-// One read from the socket while a request head arrives.
+// One read from the socket while a request head arrives, and while its body does.
 constexpr std::size_t kReadBytes = 4096;
+constexpr std::size_t kBodyReadBytes = 64 * 1024;
 // After refusing a request whose body is still coming, keep reading it for a while so that
 // the client sees the answer instead of a reset connection.
 constexpr std::chrono::seconds kDrainTime{5};
@@ -186,12 +187,17 @@ class Session {
         unsigned version = parser.get().version();
         bool body_unread = parser.content_length().value_or(0) > 0 || parser.chunked();
         RequestHead head = head_of(parser);
-        auto admitted = co_await on_workers(
-            [&] { return guarded<AccountId>([&] { return exchange_.admit(head); }); });
-        if (auto* refusal = std::get_if<Refusal>(&admitted)) {
-            co_return co_await refuse(version, *refusal, body_unread);
+        // A body that has arrived whole costs nothing to read before admission, which then
+        // shares one trip to the workers with the exchange.
+        std::optional<AccountId> account;
+        if (!body_arrived(parser)) {
+            auto admitted = co_await on_workers(
+                [&] { return guarded<AccountId>([&] { return exchange_.admit(head); }); });
+            if (auto* refusal = std::get_if<Refusal>(&admitted)) {
+                co_return co_await refuse(version, *refusal, body_unread);
+            }
+            account = std::get<AccountId>(admitted);
         }
-        AccountId account = std::get<AccountId>(admitted);
 
         BodyRead body = co_await read_body(parser);
         if (body.result == BodyRead::gone) co_return Outcome{400, false, false};
@@ -207,16 +213,33 @@ class Session {
         std::string piece;
         auto answer = co_await on_workers([&] {
             return guarded<PullResponse>([&]() -> std::variant<Refusal, PullResponse> {
-                auto result = exchange_.run(account, parser.get().body());
+                if (!account) {
+                    auto admitted = exchange_.admit(head);
+                    if (auto* refusal = std::get_if<Refusal>(&admitted)) return *refusal;
+                    account = std::get<AccountId>(admitted);
+                }
+                auto result = exchange_.run(*account, parser.get().body());
                 if (auto* pull = std::get_if<PullResponse>(&result)) pull->fill(piece, kPieceBytes);
                 return result;
             });
         });
         if (auto* refusal = std::get_if<Refusal>(&answer)) {
-            co_return co_await refuse(version, *refusal, false, keep_alive);
+            // A request refused at admission ends its connection, as above.
+            co_return co_await refuse(version, *refusal, false, keep_alive && account);
         }
         co_return co_await send_pull(version, keep_alive, std::get<PullResponse>(answer),
                                      std::move(piece));
+    }
+
+    // True when the declared body is all here, in the buffer or waiting in the socket. (Over
+    // TLS the socket's bytes include the records' framing: at worst a few are waited for.)
+    bool body_arrived(const Parser& parser) {
+        auto length = parser.content_length();
+        if (!length || *length > limits_.max_body_bytes) return false;
+        if (beast::iequals(parser.get()[http::field::expect], "100-continue")) return false;
+        beast::error_code ec;
+        std::size_t waiting = beast::get_lowest_layer(stream_).socket().available(ec);
+        return !ec && buffer_.size() + waiting >= *length;
     }
 
     net::awaitable<BodyRead> read_body(Parser& parser) {
@@ -231,7 +254,11 @@ class Session {
         // Applies to chunked bodies as they arrive; a declared length was checked already.
         parser.body_limit(limits_.max_body_bytes);
         expire(limits_.timeout);
+        // Beast reads as much as the buffer has room for: room for large reads while a body
+        // comes, given back after it so that idle connections stay small.
+        buffer_.reserve(kBodyReadBytes);
         std::size_t got = co_await http::async_read(stream_, buffer_, parser, redirect(ec));
+        buffer_.shrink_to_fit();
         tracked_.received(got);
         if (!ec) co_return BodyRead{};
         if (ec == http::error::body_limit) {

@@ -22,6 +22,8 @@ class SqliteStatement {
     // Parameters count from 1, as in SQL.
     SqliteStatement& bind(int index, std::int64_t value);
     SqliteStatement& bind(int index, std::string_view text);
+    // Binds without a copy: the text must stay as it is until the statement is reset.
+    SqliteStatement& bind_view(int index, std::string_view text);
     SqliteStatement& bind_blob(int index, const void* data, std::size_t size);
     // True while a row is available.
     bool step();

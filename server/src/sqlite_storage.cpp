@@ -426,13 +426,14 @@ void SqliteStorage::commit_group(const std::vector<PendingAppend*>& group) {
             std::int64_t seq = last.column_int(0);
             last.reset();
             for (const ChangeRecord& change : pending->changes) {
+                // The change outlives the step: SQLite need not copy its text.
                 insert.bind(1, pending->account)
                     .bind(2, seq + 1)
-                    .bind(3, change.hlc)
-                    .bind(4, change.entity)
-                    .bind(5, change.id)
-                    .bind(6, change.field)
-                    .bind(7, change.value_json);
+                    .bind_view(3, change.hlc)
+                    .bind_view(4, change.entity)
+                    .bind_view(5, change.id)
+                    .bind_view(6, change.field)
+                    .bind_view(7, change.value_json);
                 insert.step();
                 insert.reset();
                 if (writer_->changes() == 1) {

@@ -190,12 +190,14 @@ class BodyReader final : public nlohmann::json_sax<json> {
 
     bool string(string_t& value) override {
         Place at = place();
+        // Copied, not moved: the lexer then keeps its buffer for the next string.
         if (at == Place::change_text) {
-            *text_field_ = std::move(value);
+            text_field_->assign(value);
             present_ |= text_bit_;
             not_text_ &= ~text_bit_;
         } else if (at == Place::change_value) {
             item_.value_json.clear();
+            item_.value_json.reserve(value.size() + 2);
             append_quoted(item_.value_json, value);
             has_value_ = true;
         } else {
@@ -210,7 +212,7 @@ class BodyReader final : public nlohmann::json_sax<json> {
     bool end_array() override { return close(); }
 
     bool key(string_t& key) override {
-        (stack_.back() == Frame::value ? value_key_ : key_) = std::move(key);
+        (stack_.back() == Frame::value ? value_key_ : key_).assign(key);
         return true;
     }
 

@@ -27,21 +27,15 @@ std::string_view short_escape(char c) {
     }
 }
 
+bool needs_escape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
+
 std::size_t json_string_size(std::string_view text) {
-    std::size_t size = 2;
+    std::size_t size = text.size() + 2;
     for (char c : text) {
-        if (!short_escape(c).empty()) {
-            size += short_escape(c).size();
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            size += 6;
-        } else {
-            size += 1;
-        }
+        if (needs_escape(c)) size += short_escape(c).empty() ? 5 : short_escape(c).size() - 1;
     }
     return size;
 }
-
-bool needs_escape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
 
 }  // namespace
 

@@ -27,6 +27,8 @@ void limit_reads(tcp::socket& socket) {
 
 HttpReply read_reply(tcp::socket& socket, beast::flat_buffer& buffer) {
     HttpReply reply;
+    // Beast reads only as much as the buffer has room for: 512 bytes at a time otherwise.
+    buffer.reserve(64 * 1024);
     for (;;) {
         http::response_parser<http::string_body> parser;
         parser.body_limit(std::numeric_limits<std::uint64_t>::max());
