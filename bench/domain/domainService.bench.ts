@@ -6,6 +6,7 @@ import { bench, describe } from "vitest";
 import type { Change } from "../../ui/core/change";
 import { createHlcClock } from "../../ui/core/hlc";
 import { createDomainService, type DomainService } from "../../ui/domain/domainService";
+import { DEFAULT_SNAPSHOT_POLICY } from "../../ui/domain/stateCache";
 import { memoryChangeLog } from "../../ui/domain/testing/memoryChangeLog";
 import { buildFixture } from "./fixture";
 
@@ -21,6 +22,8 @@ async function cachedService(): Promise<DomainService> {
     clock: createHlcClock("bench-node"),
     newId: () => `bench-task-${next++}`,
     now: () => new Date(),
+    // No snapshot saved in the background of the measurements.
+    snapshots: { ...DEFAULT_SNAPSHOT_POLICY, after: Number.POSITIVE_INFINITY },
   });
   await service.state();
   return service;
