@@ -29,8 +29,8 @@ using nlohmann::json;
 
 constexpr int kClients = 200;
 constexpr int kSyncs = 50;
-constexpr int kRounds = 3;
-constexpr int kServerCores = 3;  // for each server process
+constexpr int kRounds = 5;
+constexpr int kServerCores = 2;  // for each server process
 
 // Cores [first, first + count), wrapped around the machine's.
 cpu_set_t cores(int first, int count) {
@@ -58,7 +58,7 @@ Process start(const std::string& program, const std::string& db, const cpu_set_t
         close(ends[1]);
         std::string threads = std::to_string(kServerCores);  // one per core, as on its machine
         execl(program.c_str(), program.c_str(), "serve", "--db", db.c_str(), "--port", "0",
-              "--pool", "32", "--threads", threads.c_str(), static_cast<char*>(nullptr));
+              "--threads", threads.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ends[1]);

@@ -19,7 +19,7 @@ bool is_postgres_url(std::string_view db);
 // read from one repeatable-read snapshot. Nothing is kept in a process's memory between calls.
 class PostgresStorage final : public Storage {
   public:
-    static constexpr std::size_t kDefaultPool = 16;
+    static constexpr std::size_t kDefaultPool = 64;
     PostgresStorage(std::string conninfo, std::size_t pool_size = kDefaultPool);
 
     void add_token(std::string_view account, std::string_view selector,

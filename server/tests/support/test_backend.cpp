@@ -113,7 +113,8 @@ int TestPostgres::run(const std::string& command) const {
 }
 
 void TestPostgres::start() {
-    std::string options = "-k " + dir_.string() + " -c listen_addresses=";
+    // Room for several servers with full pools at once.
+    std::string options = "-k " + dir_.string() + " -c listen_addresses= -c max_connections=300";
     if (run(in_quotes((kBin / "pg_ctl").string()) + " -D " + in_quotes((dir_ / "data").string()) +
             " -o \"" + options + "\" -l " + in_quotes((dir_ / "server.log").string()) +
             " -w start > /dev/null") != 0) {
