@@ -90,8 +90,10 @@ struct Binder {
     int operator()(std::nullptr_t) const { return sqlite3_bind_null(statement, index); }
     int operator()(std::int64_t value) const { return sqlite3_bind_int64(statement, index, value); }
     int operator()(double value) const { return sqlite3_bind_double(statement, index, value); }
+    // The text belongs to the call's parameters, which outlive every statement bound from
+    // them: SQLite need not copy it first.
     int operator()(std::string_view text) const {
-        return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+        return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
                                    SQLITE_UTF8);
     }
 };

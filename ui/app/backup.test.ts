@@ -14,11 +14,14 @@ afterEach(async () => {
   for (const host of hosts.splice(0)) await host.close();
 });
 
-async function emptyLog(): Promise<ChangeLog> {
+async function emptyDatabase(): Promise<{ log: ChangeLog; db: DatabaseClient }> {
   const host = startBridge();
   hosts.push(host);
-  return openChangeLog(new DatabaseClient(host.invoke));
+  const db = new DatabaseClient(host.invoke);
+  return { log: await openChangeLog(db), db };
 }
+
+const emptyLog = async () => (await emptyDatabase()).log;
 
 const seed = {
   projects: [{ id: "home", name: "Home" }],
@@ -56,6 +59,9 @@ const lines = new TextDecoder()
   .split("\n");
 const flipped = Uint8Array.from(good);
 flipped[Math.floor(flipped.length / 2)] ^= 0xff;
+
+const backupOf = (changes: Change[]) =>
+  writeBackup({ all: async () => changes, getMeta: async () => null } as unknown as ChangeLog);
 
 describe("backup and restore", () => {
   it("restores into an empty database the same changes and state, and a second time adds nothing", async () => {
@@ -104,6 +110,36 @@ describe("backup and restore", () => {
     ]);
     await restoreBackup(bytes, into(second));
     expect(stateOf(await second.all()).tasks.get("t1")?.title).toBe("renamed");
+  });
+
+  describe("a backup of more changes than the host is sent at once", () => {
+    const stamp = stamper("long");
+    const many: Change[] = Array.from({ length: 12_000 }, (_, i) => ({
+      entity: "task",
+      id: `t${i % 1000}`,
+      field: "title",
+      value: `title ${i}`,
+      hlc: stamp(),
+    }));
+
+    it("restores every change in file order; of a stamp given twice the first is kept", async () => {
+      const { log } = await emptyDatabase();
+      const bytes = await backupOf([...many, { ...many[0]!, value: "a later copy" }]);
+      expect(await restoreBackup(bytes, into(log))).toBe(many.length);
+      expect(await log.all()).toEqual(many);
+    });
+
+    it("writes nothing and keeps nothing aside when the damage is near the end", async () => {
+      const { log, db } = await emptyDatabase();
+      const bad = { ...many[0]!, hlc: "x" };
+      await expect(restoreBackup(await backupOf([...many, bad]), into(log))).rejects.toThrow(
+        BACKUP_MESSAGES.damaged,
+      );
+      expect(await log.count()).toBe(0);
+      expect(await db.getAllAsync("SELECT name FROM sqlite_temp_master")).toEqual([]);
+      // The log takes the next restore as if nothing had happened.
+      expect(await restoreBackup(await backupOf(many), into(log))).toBe(many.length);
+    });
   });
 
   describe("refuses damaged files and writes nothing", () => {

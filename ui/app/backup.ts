@@ -97,47 +97,91 @@ function toChange(line: Record<string, unknown>): Change {
   return { hlc: hlc as string, entity, id, field, value: value as Change["value"] };
 }
 
-/** Reads a whole backup or refuses it with one of the messages above. */
-export async function readBackup(bytes: Uint8Array): Promise<BackupContents> {
+/**
+ * Calls `onLine` with each line of the gzip-compressed UTF-8 text as it is
+ * decompressed, so parsing overlaps decompressing. A failure to decompress or
+ * decode anywhere wins over what `onLine` threw, as when the text was read whole
+ * first; after its first throw `onLine` is not called again.
+ */
+async function eachLine(bytes: Uint8Array, onLine: (line: string) => void): Promise<void> {
+  const text = new Blob([bytes as BlobPart])
+    .stream()
+    .pipeThrough(new DecompressionStream("gzip"))
+    .pipeThrough(new TextDecoderStream("utf-8", { fatal: true }))
+    .getReader();
+  let refused: unknown = null;
+  let rest = "";
+  const take = (line: string) => {
+    if (refused !== null) return;
+    try {
+      onLine(line);
+    } catch (error) {
+      refused = error;
+    }
+  };
+  try {
+    for (let read = await text.read(); !read.done; read = await text.read()) {
+      const parts = (rest + read.value).split("\n");
+      rest = parts.pop() ?? "";
+      for (const line of parts) take(line);
+    }
+  } catch {
+    throw new BackupError(BACKUP_MESSAGES.damaged);
+  }
+  // A final newline ends the last line rather than starting an empty one.
+  if (rest !== "") take(rest);
+  if (refused !== null) throw refused;
+}
+
+interface Read {
+  createdAt: string;
+  meta: Map<string, string>;
+}
+
+/**
+ * Reads a backup, handing each change to `onChange` in file order as its line is
+ * read, or refuses it with one of the messages above once the whole file is read.
+ */
+async function readChanges(bytes: Uint8Array, onChange: (change: Change) => void): Promise<Read> {
   // gzip files begin with 1f 8b.
   if (bytes.length < 2 || bytes[0] !== 0x1f || bytes[1] !== 0x8b) {
     throw new BackupError(BACKUP_MESSAGES.notBackup);
   }
-  let text: string;
-  try {
-    const plain = await pipe(bytes, new DecompressionStream("gzip"));
-    text = new TextDecoder("utf-8", { fatal: true }).decode(plain);
-  } catch {
-    throw new BackupError(BACKUP_MESSAGES.damaged);
-  }
-  const lines = text.split("\n");
-  if (lines.at(-1) === "") lines.pop();
-  const header = lines.length > 0 ? parseLine(lines[0]) : null;
-  if (!header || header.format !== BACKUP_FORMAT) throw new BackupError(BACKUP_MESSAGES.notBackup);
-  if (typeof header.version !== "number" || !Number.isInteger(header.version)) {
-    throw new BackupError(BACKUP_MESSAGES.damaged);
-  }
-  if (header.version > BACKUP_VERSION) throw new BackupError(BACKUP_MESSAGES.newer);
-
-  const changes: Change[] = [];
+  let header: Record<string, unknown> | undefined;
+  let trailer: Record<string, unknown> | undefined;
+  let changes = 0;
   const meta = new Map<string, string>();
-  let trailer: Record<string, unknown> | null = null;
-  for (let at = 1; at < lines.length; at++) {
-    const line = parseLine(lines[at]);
-    if (trailer !== null) throw new BackupError(BACKUP_MESSAGES.damaged);
-    if (line.end === true) trailer = line;
+  await eachLine(bytes, (text) => {
+    const line = parseLine(text);
+    if (header === undefined) {
+      header = line;
+      if (line.format !== BACKUP_FORMAT) throw new BackupError(BACKUP_MESSAGES.notBackup);
+      if (typeof line.version !== "number" || !Number.isInteger(line.version)) {
+        throw new BackupError(BACKUP_MESSAGES.damaged);
+      }
+      if (line.version > BACKUP_VERSION) throw new BackupError(BACKUP_MESSAGES.newer);
+    } else if (trailer !== undefined) throw new BackupError(BACKUP_MESSAGES.damaged);
+    else if (line.end === true) trailer = line;
     else if (typeof line.meta === "string" && typeof line.value === "string") {
       meta.set(line.meta, line.value);
-    } else changes.push(toChange(line));
-  }
-  if (trailer === null || trailer.changes !== changes.length || trailer.meta !== meta.size) {
+    } else {
+      onChange(toChange(line));
+      changes += 1;
+    }
+  });
+  if (header === undefined) throw new BackupError(BACKUP_MESSAGES.notBackup);
+  if (trailer?.changes !== changes || trailer.meta !== meta.size) {
     throw new BackupError(BACKUP_MESSAGES.damaged);
   }
-  return {
-    createdAt: typeof header.createdAt === "string" ? header.createdAt : "",
-    changes,
-    meta,
-  };
+  const { createdAt } = header;
+  return { createdAt: typeof createdAt === "string" ? createdAt : "", meta };
+}
+
+/** Reads a whole backup or refuses it with one of the messages above. */
+export async function readBackup(bytes: Uint8Array): Promise<BackupContents> {
+  const changes: Change[] = [];
+  const { createdAt, meta } = await readChanges(bytes, (change) => changes.push(change));
+  return { createdAt, changes, meta };
 }
 
 export interface RestoreTarget {
@@ -146,17 +190,48 @@ export interface RestoreTarget {
   receive(hlc: string): void;
 }
 
+/** Changes staged in one host call while the next ones are read. */
+const STAGED_PART = 5_000;
+
 /** Appends a backup's changes in one transaction; returns how many the log did not hold yet. */
 export async function restoreBackup(bytes: Uint8Array, target: RestoreTarget): Promise<number> {
-  const { changes, meta } = await readBackup(bytes);
-  // Stamps are checked well-formed, and their text order is their clock order.
+  // The host stores each part while the next is read; the log sees them all at once.
+  const staging = target.log.stageAppend();
+  const parts: Promise<void>[] = [];
+  let part: Change[] = [];
+  let failure: unknown = null;
+  const send = () => {
+    parts.push(
+      staging.add(part).catch((error: unknown) => {
+        failure ??= error;
+      }),
+    );
+    part = [];
+  };
   let greatest: string | null = null;
-  for (const { hlc } of changes) if (greatest === null || hlc > greatest) greatest = hlc;
-  if (greatest !== null) target.receive(greatest);
-  // The log skips the stamps it holds already; the count tells how many were new.
-  const before = await target.log.count();
-  await target.log.append(changes);
-  const added = (await target.log.count()) - before;
+  let meta: Map<string, string>;
+  let added: number;
+  try {
+    ({ meta } = await readChanges(bytes, (change) => {
+      // Stamps are checked well-formed, and their text order is their clock order.
+      if (greatest === null || change.hlc > greatest) greatest = change.hlc;
+      part.push(change);
+      if (part.length === STAGED_PART) send();
+    }));
+    send();
+    await Promise.all(parts);
+    if (failure !== null) throw failure;
+    if (greatest !== null) target.receive(greatest);
+    // The log skips the stamps it holds already; the count tells how many were new.
+    const before = await target.log.count();
+    await staging.commit();
+    added = (await target.log.count()) - before;
+  } catch (error) {
+    // Every part is answered before the staging is dropped.
+    await Promise.all(parts);
+    await staging.discard();
+    throw error;
+  }
   // A connection already set here stays as it is.
   for (const [key, value] of meta) {
     if (

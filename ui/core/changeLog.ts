@@ -91,8 +91,36 @@ function insertStatement(count: number): string {
   return INSERT_PREFIX + Array(count).fill("(?, ?, ?, ?, ?)").join(", ");
 }
 
+/** Adds the parameters of a change's row in the log. */
+function pushRow(params: SqlParam[], change: Change): void {
+  if (typeof change.hlc !== "string" || change.hlc === "") {
+    throw new Error("Change is missing an hlc");
+  }
+  params.push(
+    change.hlc,
+    change.entity,
+    change.id,
+    change.field,
+    JSON.stringify(change.value ?? null),
+  );
+}
+
+/**
+ * An append written in parts to a temporary table of the connection, which no reader of
+ * the log sees, and then to the log in one transaction: the host stores one part while the
+ * caller prepares the next, and a discarded one leaves the log as it was.
+ */
+export interface StagedAppend {
+  /** Stages the next changes; parts may be in flight together and keep the order given. */
+  add(changes: readonly Change[]): Promise<void>;
+  /** Appends everything staged, in order, as one `append` would. */
+  commit(): Promise<void>;
+  discard(): Promise<void>;
+}
+
 export interface ChangeLog {
   append(changes: readonly Change[]): Promise<void>;
+  stageAppend(): StagedAppend;
   version(): number;
   all(): Promise<Change[]>;
   /**
@@ -127,6 +155,7 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
   const writes = new SerialQueue();
   let version = 0;
   let unreadable = 0;
+  let stagings = 0;
 
   const rewriteCount = async () =>
     Number(
@@ -198,18 +227,7 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
       writes.run(async () => {
         try {
           const params: SqlParam[] = [];
-          for (const change of changes) {
-            if (typeof change.hlc !== "string" || change.hlc === "") {
-              throw new Error("Change is missing an hlc");
-            }
-            params.push(
-              change.hlc,
-              change.entity,
-              change.id,
-              change.field,
-              JSON.stringify(change.value ?? null),
-            );
-          }
+          for (const change of changes) pushRow(params, change);
           const statements: SqlStatement[] = [];
           for (let start = 0; start < changes.length; start += APPEND_CHUNK) {
             const count = Math.min(APPEND_CHUNK, changes.length - start);
@@ -223,6 +241,53 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
           version += 1;
         }
       }),
+
+    stageAppend: () => {
+      const table = `temp.staged_append_${++stagings}`;
+      const create = {
+        sql: `CREATE TABLE IF NOT EXISTS ${table} (seq INTEGER PRIMARY KEY, hlc, entity, id, field, value_json)`,
+      };
+      let staged = 0;
+      return {
+        add: async (changes) => {
+          const first = staged;
+          staged += changes.length;
+          const params: SqlParam[] = [];
+          changes.forEach((change, at) => {
+            params.push(first + at);
+            pushRow(params, change);
+          });
+          const statements: SqlStatement[] = [create];
+          for (let start = 0; start < changes.length; start += APPEND_CHUNK) {
+            const count = Math.min(APPEND_CHUNK, changes.length - start);
+            statements.push({
+              sql: `INSERT INTO ${table} VALUES ${Array(count).fill("(?, ?, ?, ?, ?, ?)").join(", ")}`,
+              params: params.slice(start * 6, (start + count) * 6),
+            });
+          }
+          await transaction(statements);
+        },
+        commit: () =>
+          writes.run(async () => {
+            try {
+              await transaction([
+                create,
+                {
+                  sql:
+                    "INSERT OR IGNORE INTO changes (hlc, entity, id, field, value_json)" +
+                    ` SELECT hlc, entity, id, field, value_json FROM ${table} ORDER BY seq`,
+                },
+                { sql: `DROP TABLE ${table}` },
+              ]);
+            } finally {
+              version += 1;
+            }
+          }),
+        discard: async () => {
+          await transaction([{ sql: `DROP TABLE IF EXISTS ${table}` }]);
+        },
+      };
+    },
 
     version: () => version,
 
