@@ -1,11 +1,13 @@
 // Backup and restore of 200,000 changes, and a CSV import of 10,000 rows, each
 // against a reference measured in the same run, interleaved: for the backup a
 // plain read of the log (`all`), for the restore and the import a plain
-// `append` of the same number of changes. Figures only; nothing here passes or fails.
+// `append` of the same number of changes; the restore also against reading the
+// whole file first and then appending its changes in one call, as it once did.
+// Figures only; nothing here passes or fails.
 // Run: TALLYFERN_BRIDGE=build/bench/host/bridge/tallyfern-host-bridge npx tsx bench/data/run.ts
 
 import { startBridge } from "../../tests/support/bridgeHost";
-import { restoreBackup, writeBackup } from "../../ui/app/backup";
+import { readBackup, restoreBackup, writeBackup } from "../../ui/app/backup";
 import type { ChangeLog } from "../../ui/core/changeLog";
 import { createHlcClock } from "../../ui/core/hlc";
 import { openLocalDatabase } from "../../ui/core/localDatabase";
@@ -15,7 +17,7 @@ import { taskChanges } from "../taskChanges";
 
 const CHANGES = 200_000;
 const ROWS = 10_000;
-const RUNS = 3;
+const RUNS = 5;
 
 const csv = [
   "Content,Description,Priority,Due Date,Project,Section",
@@ -69,6 +71,10 @@ for (let run = 0; run < RUNS; run++) {
     );
     record("restore into an empty database", ms);
   });
+  await withLog(async (log) => {
+    const [ms] = await timed(async () => log.append((await readBackup(bytes)).changes));
+    record("reference: read the whole file, then append", ms);
+  });
 
   await withLog(async (log) => {
     const clock = createHlcClock("bench-d", () => Date.now());
@@ -105,6 +111,10 @@ console.log("backup / read:", ratio("backup, 200,000 changes", "reference: read 
 console.log(
   "restore / append:",
   ratio("restore into an empty database", "reference: append 200,000 changes"),
+);
+console.log(
+  "restore / read whole, then append:",
+  ratio("restore into an empty database", "reference: read the whole file, then append"),
 );
 console.log(
   "import / append:",
