@@ -7,7 +7,8 @@
 // first render, where its main-thread time goes (from a Chromium trace of one
 // more showing of each view, kept apart from the timed ones), and each pointer
 // move of a block drag (against the same drag on a day of one task). Upcoming: 5,000 tasks over eight weeks: the first
-// render, and a jump to the next week (against the same jumps with nothing due).
+// render, where its main-thread time goes (traced the same way), and a jump to the next week
+// (against the same jumps with nothing due).
 
 import type { Page } from "playwright-core";
 import { openApp } from "../../tests/support/browser";
@@ -231,6 +232,8 @@ const lonelyMoves: number[] = [];
 const upFirst: number[] = [];
 const upFrame: number[] = [];
 const inboxOfUpcoming: { commit: number; frame: number }[] = [];
+const upWork: Work[] = [];
+const inboxOfUpcomingWork: Work[] = [];
 const jumps: number[] = [];
 const emptyJumps: number[] = [];
 
@@ -276,6 +279,10 @@ for (let run = 0; run < RUNS; run++) {
       upFirst.push(shown.commit);
       upFrame.push(shown.frame);
     }
+    inboxOfUpcomingWork.push(
+      await traced(ahead.page, () => showView(ahead.page, "Inbox", INBOX_READY(5000))),
+    );
+    upWork.push(await traced(ahead.page, () => showView(ahead.page, "Upcoming", UPCOMING_READY)));
     for (let week = 0; week < 7; week++) {
       jumps.push(await nextWeek(ahead.page));
       await ahead.page.evaluate(NEXT_FRAME);
@@ -314,5 +321,12 @@ line(
   "first render, to the next frame",
   upFrame,
   inboxOfUpcoming.map((r) => r.frame),
+);
+console.log(
+  "  main thread, first render to the next frame, traced:",
+  WORK.map(
+    (kind) =>
+      `${kind} ${round(median(upWork.map((w) => w[kind])))} ms (Inbox ${round(median(inboxOfUpcomingWork.map((w) => w[kind])))})`,
+  ).join(", "),
 );
 line("jump to the next week", jumps, emptyJumps);
