@@ -161,11 +161,10 @@ std::vector<PgResult> PgConnection::run_together(const std::vector<PgCall>& call
         pg_result* raw = PQgetResult(conn_);
         if (!raw) lost();
         ExecStatusType status = PQresultStatus(raw);
-        if (failure || (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)) {
-            if (failure)
-                PQclear(raw);
-            else
-                failure.emplace(raw);
+        if (failure) {
+            PQclear(raw);  // did not run: one before it failed
+        } else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            failure.emplace(raw);
         } else {
             results.emplace_back(raw);
         }
