@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned kHttp11 = 11;
 // Answers up to this size go out with a Content-Length; larger ones are streamed in chunks of
 // about this size.
-constexpr std::size_t kPieceBytes = 256 * 1024;
+constexpr std::size_t kPieceBytes = 128 * 1024;
 // One read from the socket while a request head arrives, and while its body does.
 constexpr std::size_t kReadBytes = 4096;
 constexpr std::size_t kBodyReadBytes = 64 * 1024;
