@@ -33,6 +33,8 @@ constexpr std::size_t kPieceBytes = 128 * 1024;
 // One read from the socket while a request head arrives, and while its body does.
 constexpr std::size_t kReadBytes = 4096;
 constexpr std::size_t kBodyReadBytes = 64 * 1024;
+// A body up to this size that has arrived with its head is read before admission.
+constexpr std::size_t kEarlyBodyBytes = 256 * 1024;
 // After refusing a request whose body is still coming, keep reading it for a while so that
 // the client sees the answer instead of a reset connection.
 constexpr std::chrono::seconds kDrainTime{5};
@@ -231,11 +233,11 @@ class Session {
                                      std::move(piece));
     }
 
-    // True when the declared body is all here, in the buffer or waiting in the socket. (Over
+    // True when a small declared body is all here, in the buffer or waiting in the socket. (Over
     // TLS the socket's bytes include the records' framing: at worst a few are waited for.)
     bool body_arrived(const Parser& parser) {
         auto length = parser.content_length();
-        if (!length || *length > limits_.max_body_bytes) return false;
+        if (!length || *length > std::min(kEarlyBodyBytes, limits_.max_body_bytes)) return false;
         if (beast::iequals(parser.get()[http::field::expect], "100-continue")) return false;
         beast::error_code ec;
         std::size_t waiting = beast::get_lowest_layer(stream_).socket().available(ec);
