@@ -111,7 +111,10 @@ function pushRow(params: SqlParam[], change: Change): void {
  * caller prepares the next, and a discarded one leaves the log as it was.
  */
 export interface StagedAppend {
-  /** Stages the next changes; parts may be in flight together and keep the order given. */
+  /**
+   * Stages the next changes; parts may be in flight together and keep the order given.
+   * They wait for no write of the log, since they touch only the staging table.
+   */
   add(changes: readonly Change[]): Promise<void>;
   /** Appends everything staged, in order, as one `append` would. */
   commit(): Promise<void>;
@@ -155,7 +158,6 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
   const writes = new SerialQueue();
   let version = 0;
   let unreadable = 0;
-  let stagings = 0;
 
   const rewriteCount = async () =>
     Number(
@@ -243,7 +245,10 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
       }),
 
     stageAppend: () => {
-      const table = `temp.staged_append_${++stagings}`;
+      // The connection outlives the page: a name of its own keeps a staging cut short by a
+      // reload out of every later one.
+      const name = Array.from(crypto.getRandomValues(new Uint32Array(2)), (n) => n.toString(16));
+      const table = `temp.staged_append_${name.join("_")}`;
       const create = {
         sql: `CREATE TABLE IF NOT EXISTS ${table} (seq INTEGER PRIMARY KEY, hlc, entity, id, field, value_json)`,
       };
