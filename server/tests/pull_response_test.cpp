@@ -4,6 +4,7 @@
 
 #include "sqlite_storage.h"
 #include "support/running_server.h"
+#include "wire_json.h"
 
 namespace {
 
@@ -40,6 +41,40 @@ TEST(PullResponse, LargePullComesInBoundedPiecesThatFormTheWholeBody) {
     ASSERT_EQ(parsed["changes"].size(), 2000u);
     EXPECT_EQ(parsed["changes"][0]["hlc"], sync_test::stamp(1000, 1000));
     EXPECT_EQ(parsed["changes"][0]["value"], std::string(200, 'v'));
+}
+
+TEST(PullResponse, TextIsEscapedAsJsonAndSizedAsSent) {
+    sync_test::TempDir dir;
+    SqliteStorage storage((dir.path() / "s.db").string());
+    IssuedToken token = issue_token();
+    storage.add_token("me", token.selector, token.hash);
+    AccountId me = storage.find_active_token(token.selector)->account;
+    const std::vector<std::string> ids = {
+        "plain",
+        "\"quoted\"",
+        "back\\slash",
+        "line\nbreak\ttab",
+        std::string("nul\0x", 5),
+        "\x01\x1f end",
+        "caf\xc3\xa9 \xf0\x9f\x98\x80",
+        "\"",
+        "",
+    };
+    std::vector<ChangeRecord> rows;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        rows.push_back({sync_test::stamp(1000, static_cast<int>(i)), "task", ids[i], "title", "1"});
+    }
+    storage.append(me, rows);
+
+    PullResponse pull(storage.snapshot(me), StreamPoint{});
+    std::string body;
+    while (!pull.complete()) pull.fill(body, 1024);
+    auto changes = nlohmann::json::parse(body)["changes"];
+    ASSERT_EQ(changes.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(changes[i]["id"], ids[i]) << i;
+        EXPECT_EQ(change_json_size(rows[i]), changes[i].dump().size()) << i;
+    }
 }
 
 TEST(PullResponse, NothingNewKeepsTheCursor) {
