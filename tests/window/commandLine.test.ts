@@ -90,7 +90,13 @@ beforeAll(async () => {
   bus = started.bus;
   const dataHome = mkdtempSync(join(tmpdir(), "tallyfern-cli-"));
   work = mkdtempSync(join(tmpdir(), "tallyfern-cli-work-"));
-  env = { ...process.env, XDG_DATA_HOME: dataHome, DBUS_SESSION_BUS_ADDRESS: started.address };
+  // The private bus has no accessibility bus behind it: GTK's warning about that is not the app's.
+  env = {
+    ...process.env,
+    XDG_DATA_HOME: dataHome,
+    DBUS_SESSION_BUS_ADDRESS: started.address,
+    NO_AT_BRIDGE: "1",
+  };
   const dataDir = join(dataHome, "dev.tallyfern.desktop");
   mkdirSync(dataDir, { recursive: true, mode: 0o700 });
   dbPath = join(dataDir, "tallyfern.db");

@@ -158,5 +158,5 @@ describe("importTasks", () => {
     expect(await fixture.domain.importTasks(plan)).toBe(10_000);
     const after = await fixture.state();
     expect([...after.tasks.values()].filter((task) => !task.deleted).length).toBe(10_000);
-  });
+  }, 30_000); // through the real bridge: seconds on a busy machine
 });

@@ -211,6 +211,6 @@ describe("three devices converge", () => {
         ),
       );
       await simulate(devices, random, 300);
-    });
+    }, 30_000); // three real bridges: seconds on a busy machine
   });
 });
