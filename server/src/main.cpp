@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -76,6 +77,9 @@ int run(const Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answer pieces are read on whichever pull worker is free: with glibc's arena per thread,
+    // a long pull leaves freed pieces in many arenas and the peak grows with the account.
+    mallopt(M_ARENA_MAX, 4);
     std::vector<std::string_view> args(argv + 1, argv + argc);
     auto parsed = parse_command_line(args);
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
