@@ -75,6 +75,61 @@ describe("one task per submit", () => {
   });
 });
 
+describe("lines typed one after another", () => {
+  it("each Enter takes its own line, however soon the next is typed", async () => {
+    app = await openApp({
+      seed: {
+        projects: [{ id: "work", name: "Work" }],
+        sections: [{ id: "s1", name: "Soon", projectId: "work" }],
+      },
+    });
+    const { page } = app;
+    await page.getByRole("button", { name: "Inbox" }).click();
+    await page.getByRole("textbox", { name: "Task name" }).focus();
+    // No wait between lines: the next is typed while the last is still being added.
+    for (const line of ["call mom in 3 days", "buy milk p2", "water plants"]) {
+      await page.keyboard.type(line);
+      await page.keyboard.press("Enter");
+    }
+    await settle(page);
+    expect((await titles(page)).sort()).toEqual(["buy milk", "call mom", "marker", "water plants"]);
+
+    await page.locator(".project-main", { hasText: "Work" }).click();
+    await page
+      .getByRole("region", { name: "Soon" })
+      .getByRole("button", { name: "Add task" })
+      .click();
+    await page.getByRole("textbox", { name: "Add task to Soon" }).waitFor();
+    for (const line of ["first", "second"]) {
+      await page.keyboard.type(line);
+      await page.keyboard.press("Enter");
+    }
+    await page.locator("li.task", { hasText: "second" }).waitFor();
+    expect(
+      await page.getByRole("region", { name: "Soon" }).locator(".task-title").allTextContents(),
+    ).toEqual(["first", "second"]);
+  });
+
+  it("a line the store could not add comes back as typed", async () => {
+    app = await openApp();
+    const { page } = app;
+    await page.getByRole("button", { name: "Inbox" }).click();
+    // Every write of this one line fails, as a full disk would.
+    await page.route("**/__tallyfern_relay/host", (route) =>
+      route.request().postData()?.includes("cannot be stored")
+        ? route.fulfill({ contentType: "application/json", body: '{"err":"disk I/O error"}' })
+        : route.continue(),
+    );
+    const input = page.getByRole("textbox", { name: "Task name" });
+    await input.fill("cannot be stored p1");
+    await input.press("Enter");
+    await page.waitForFunction(
+      () => document.querySelector<HTMLInputElement>(".qa-input")?.value === "cannot be stored p1",
+    );
+    expect(await titles(page)).toEqual([]);
+  });
+});
+
 describe("the sidebar after a cancelled drag", () => {
   const width = (page: Page) =>
     page.locator(".sidebar").evaluate((element) => element.getBoundingClientRect().width);

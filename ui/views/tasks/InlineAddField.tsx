@@ -65,13 +65,15 @@ export function InlineAddField({
           // One submit per text: Enter again on it adds nothing more.
           if (submitted.current === text) return;
           submitted.current = text;
+          // A field kept open is emptied at once, so what is typed next is a new line.
+          if (keepOpen) setText("");
           const retry = () => {
             if (submitted.current === text) submitted.current = null;
+            if (keepOpen) setText((now) => (now === "" ? text : now));
           };
           void onSubmit(text).then((taken) => {
             if (!taken) return retry();
-            if (keepOpen) setText("");
-            else onClose();
+            if (!keepOpen) onClose();
           }, retry);
         }
       }}

@@ -70,6 +70,8 @@ export function QuickAddCard({
     // One task per submit: Enter again on the same entry adds nothing more.
     if (blank || overLimit || submitted.current === entry) return;
     submitted.current = entry;
+    // Emptied at once, so what is typed next starts a new task instead of joining this one.
+    onEntryChange(() => EMPTY_ENTRY);
     let added = false;
     try {
       added = await actions.quickAdd(
@@ -84,8 +86,8 @@ export function QuickAddCard({
       // Not added: the same entry may be tried again.
       if (!added && submitted.current === entry) submitted.current = null;
     }
-    // Typing that went on while the task was being added is kept.
-    if (added) onEntryChange((now) => (now === entry ? EMPTY_ENTRY : now));
+    // Not added: the entry comes back as typed, unless another has been begun meanwhile.
+    if (!added) onEntryChange((now) => (now === EMPTY_ENTRY ? entry : now));
   };
 
   const preview = useMemo(() => {
