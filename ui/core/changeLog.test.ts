@@ -67,6 +67,32 @@ describe("change log", () => {
     expect(stored).toEqual({ value_json: '{"date":"2025-01-15","time":null,"recurrence":null}' });
   });
 
+  it("stores every value as the JSON text JSON.stringify writes, through both appends", async () => {
+    const controls = Array.from({ length: 32 }, (_, code) => String.fromCharCode(code)).join("");
+    const values: Change["value"][] = [
+      "",
+      controls,
+      'quotes " and \\ backslashes \\" \x7f',
+      "\u2028\u2029 naïve 😀 \uffff",
+      "lone \ud800 high",
+      "lone \udc00 low",
+      "reversed \udc00\ud800 pair",
+      JSON.stringify({ v: 1, blocks: [{ type: "paragraph", content: 'a "b" \\n' }] }).repeat(500),
+      7,
+      { nested: ['"', "\n"] },
+    ];
+    const batch = values.map((v, i) => change(stamp(10 + i), v, { field: `f${i}` }));
+    await log.append(batch.slice(0, 5));
+    const staged = log.stageAppend();
+    await staged.add(batch.slice(5));
+    await staged.commit();
+    const stored = await db.getAllAsync<{ value_json: string }>(
+      "SELECT value_json FROM changes ORDER BY hlc",
+    );
+    expect(stored.map((row) => row.value_json)).toEqual(values.map((v) => JSON.stringify(v)));
+    expect(await log.all()).toEqual(batch);
+  });
+
   it("stores a missing value as null", async () => {
     const { value: _value, ...withoutValue } = change(stamp(1), "x");
     await log.append([withoutValue as Change]);

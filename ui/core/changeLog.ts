@@ -87,22 +87,50 @@ function toChange(row: ChangeRow): Change | null {
   return { entity, id, field, value, hlc: hlc as string };
 }
 
-function insertStatement(count: number): string {
-  return INSERT_PREFIX + Array(count).fill("(?, ?, ?, ?, ?)").join(", ");
-}
+// SQLite's json_quote writes a string exactly as JSON.stringify does, so text values go
+// as themselves and are quoted in the statement: long page content is escaped once on its
+// way to the host instead of twice. A lone surrogate cannot cross as text (the host reads
+// it as U+FFFD), so such a string goes as its JSON text.
+const QUOTED_VALUE = "json_quote(?)";
+const JSON_VALUE = "?";
+const LONE_SURROGATE = /\p{Cs}/u;
 
-/** Adds the parameters of a change's row in the log. */
-function pushRow(params: SqlParam[], change: Change): void {
+/**
+ * Adds the parameters of a change's row in the log; yields the SQL of the row's value,
+ * which stores the same JSON text either way.
+ */
+function pushRow(params: SqlParam[], change: Change): string {
   if (typeof change.hlc !== "string" || change.hlc === "") {
     throw new Error("Change is missing an hlc");
   }
+  const value = change.value ?? null;
+  const quoted = typeof value === "string" && !LONE_SURROGATE.test(value);
   params.push(
     change.hlc,
     change.entity,
     change.id,
     change.field,
-    JSON.stringify(change.value ?? null),
+    quoted ? value : JSON.stringify(value),
   );
+  return quoted ? QUOTED_VALUE : JSON_VALUE;
+}
+
+/** The statements that insert these rows, `width` parameters a row, in chunks. */
+function chunkedInserts(
+  prefix: string,
+  rows: readonly string[],
+  params: readonly SqlParam[],
+  width: number,
+): SqlStatement[] {
+  const statements: SqlStatement[] = [];
+  for (let start = 0; start < rows.length; start += APPEND_CHUNK) {
+    const end = Math.min(start + APPEND_CHUNK, rows.length);
+    statements.push({
+      sql: prefix + rows.slice(start, end).join(", "),
+      params: params.slice(start * width, end * width),
+    });
+  }
+  return statements;
 }
 
 /**
@@ -229,16 +257,8 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
       writes.run(async () => {
         try {
           const params: SqlParam[] = [];
-          for (const change of changes) pushRow(params, change);
-          const statements: SqlStatement[] = [];
-          for (let start = 0; start < changes.length; start += APPEND_CHUNK) {
-            const count = Math.min(APPEND_CHUNK, changes.length - start);
-            statements.push({
-              sql: insertStatement(count),
-              params: params.slice(start * 5, (start + count) * 5),
-            });
-          }
-          await transaction(statements);
+          const rows = changes.map((change) => `(?, ?, ?, ?, ${pushRow(params, change)})`);
+          await transaction(chunkedInserts(INSERT_PREFIX, rows, params, 5));
         } finally {
           version += 1;
         }
@@ -258,19 +278,14 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
           const first = staged;
           staged += changes.length;
           const params: SqlParam[] = [];
-          changes.forEach((change, at) => {
+          const rows = changes.map((change, at) => {
             params.push(first + at);
-            pushRow(params, change);
+            return `(?, ?, ?, ?, ?, ${pushRow(params, change)})`;
           });
-          const statements: SqlStatement[] = [create];
-          for (let start = 0; start < changes.length; start += APPEND_CHUNK) {
-            const count = Math.min(APPEND_CHUNK, changes.length - start);
-            statements.push({
-              sql: `INSERT INTO ${table} VALUES ${Array(count).fill("(?, ?, ?, ?, ?, ?)").join(", ")}`,
-              params: params.slice(start * 6, (start + count) * 6),
-            });
-          }
-          await transaction(statements);
+          await transaction([
+            create,
+            ...chunkedInserts(`INSERT INTO ${table} VALUES `, rows, params, 6),
+          ]);
         },
         commit: () =>
           writes.run(async () => {
