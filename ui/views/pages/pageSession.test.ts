@@ -120,6 +120,27 @@ describe("saving after a pause", () => {
     expect(session.status).toBe("saved");
   });
 
+  it("compares the next save with its own stored write without reading it again", async () => {
+    const { calls, type, store } = open();
+    type("a");
+    vi.advanceTimersByTime(SAVE_DELAY_MS);
+    store(written("a"));
+    calls[0].settle(true);
+    await vi.runAllTimersAsync();
+    const parse = vi.spyOn(JSON, "parse");
+    type("ab");
+    type("a");
+    vi.advanceTimersByTime(SAVE_DELAY_MS);
+    type("abc");
+    vi.advanceTimersByTime(SAVE_DELAY_MS);
+    expect(parse).not.toHaveBeenCalled();
+    parse.mockRestore();
+    expect(calls.map((call) => call.patch)).toEqual([
+      { content: written("a") },
+      { content: written("abc") },
+    ]);
+  });
+
   it("writes nothing when the document is back to what is stored", () => {
     const { calls, type } = open();
     type("changed");

@@ -214,6 +214,8 @@ export class PageSession {
       return;
     }
     this.#loaded = content;
+    // What this version writes reads back as itself: once stored, it is its own canonical text.
+    this.#storedCanonical = { content, text: content };
     const onError = (message: string) => {
       const kind: Failure =
         !isValidPageContent(content) || TOO_LARGE_MESSAGE.test(message) ? "too-large" : "error";
