@@ -29,7 +29,7 @@ import { useFrameKeys, type FrameKeyState } from "./useFrameKeys";
 import { useLinkOpener, type LinkTarget } from "./useLinkOpener";
 import { useQuickAddFocus } from "./useQuickAddFocus";
 import { useSidebarWidth } from "./useSidebarWidth";
-import { useViewEntries } from "./useViewEntries";
+import { useViewEntry } from "./useViewEntries";
 import { FIRST_ROW, useTaskSelection, type ChosenRow } from "./useTaskSelection";
 import { useViewHistory } from "./useViewHistory";
 import { viewContent, viewCounts } from "./viewContent";
@@ -45,7 +45,7 @@ export function AppFrame({ platform }: { platform: Platform }) {
   const { effective, version, canGoBack, canGoForward, goTo, step } = useViewHistory(state, () =>
     setChosenRow(FIRST_ROW),
   );
-  const { entry, setEntry } = useViewEntries(effective);
+  const entry = useViewEntry(effective);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const finders = useRef<FindersHandle>(null);
   const [collapsedSections, toggleSection] = usePreferenceSet(STORAGE_KEYS.collapsedSections);
@@ -181,7 +181,6 @@ export function AppFrame({ platform }: { platform: Platform }) {
                     selection={selection}
                     handlers={handlers}
                     entry={entry}
-                    onEntryChange={setEntry}
                     quickAddRef={quickAddRef}
                     viewAddRef={viewAddRef}
                     onToggleSection={toggleSection}

@@ -2,7 +2,7 @@
 // What a change of the store redraws: the real frame over the real store, its
 // sync runner and the host command table (tallyfern-host-bridge), with the
 // frame's parts counted as they render.
-import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useEffect, type ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { startBridge, type BridgeHost } from "../../../tests/support/bridgeHost";
@@ -94,6 +94,35 @@ describe("what a store change redraws", () => {
       Toast: 2,
       SyncButton: 0,
     });
+  });
+
+  it("redraws none of the frame's parts for a key typed in quick add, and keeps the view's entry", async () => {
+    const field = () => screen.getByRole<HTMLInputElement>("textbox", { name: "Task name" });
+    const nav = (name: string) => screen.getAllByRole("button", { name })[0]!;
+    act(() => nav("Inbox").click());
+    await waitFor(() => field());
+    const before = new Map(renders);
+    for (const text of ["c", "ca", "call mom tomorrow"]) {
+      act(() => {
+        fireEvent.change(field(), { target: { value: text } });
+      });
+    }
+    expect(field().value).toBe("call mom tomorrow");
+    expect(screen.getByRole("button", { name: "Choose due date" }).textContent).toContain(
+      "Tomorrow",
+    );
+    expect(rendersSince(before)).toEqual({
+      Sidebar: 0,
+      TopBar: 0,
+      MainView: 0,
+      Toast: 0,
+      SyncButton: 0,
+    });
+    // The half-typed line stays with its view.
+    act(() => nav("Today").click());
+    await waitFor(() => expect(screen.queryByRole("textbox", { name: "Task name" })).toBeNull());
+    act(() => nav("Inbox").click());
+    await waitFor(() => expect(field().value).toBe("call mom tomorrow"));
   });
 
   it("redraws only the sync button for a sync run, once as it starts and once as it ends", async () => {

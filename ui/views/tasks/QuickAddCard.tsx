@@ -3,7 +3,7 @@
 // read are marked in the line and the chips show what the task will get, from
 // the same reading that adding uses.
 import "./quickAdd.css";
-import { useMemo, useRef, useState, type RefObject } from "react";
+import { useMemo, useRef, useState, useSyncExternalStore, type RefObject } from "react";
 import { dueLabel } from "../../dates";
 import type { DateKey } from "../../dates/types";
 import type { State } from "../../domain/entities";
@@ -26,11 +26,11 @@ import { DatePicker } from "../pickers/DatePicker";
 import { markColours, markStyle } from "../projects/projectMark";
 import { priorityItems, projectItems } from "./chipMenuItems";
 import { PhraseField } from "./PhraseField";
-import { EMPTY_ENTRY, entryOverrides, type QuickAddEntry } from "./quickAddEntry";
+import { EMPTY_ENTRY, entryOverrides, type EntrySlot, type QuickAddEntry } from "./quickAddEntry";
 
 export interface QuickAddCardProps {
-  entry: QuickAddEntry;
-  onEntryChange: (change: (entry: QuickAddEntry) => QuickAddEntry) => void;
+  /** The view's entry: the card alone reads it, so a key redraws only the card. */
+  entry: EntrySlot;
   /** The project of the view; null in the Inbox. */
   viewProjectId: string | null;
   state: State;
@@ -42,13 +42,14 @@ const DESCRIPTION_LIMIT = 5000;
 const COUNTER_FROM = 4500;
 
 export function QuickAddCard({
-  entry,
-  onEntryChange,
+  entry: slot,
   viewProjectId,
   state,
   today,
   inputRef,
 }: QuickAddCardProps) {
+  const entry = useSyncExternalStore(slot.subscribe, slot.get);
+  const onEntryChange = slot.change;
   const actions = useTodoActions();
   const openLink = useLinkOpener();
   const [editorFailed, setEditorFailed] = useState(false);

@@ -12,7 +12,7 @@ import { EmptyState } from "./EmptyState";
 import { InlineAddField } from "./InlineAddField";
 import { KeyHint } from "./KeyHint";
 import { QuickAddCard } from "./QuickAddCard";
-import type { QuickAddEntry } from "./quickAddEntry";
+import type { EntrySlot } from "./quickAddEntry";
 import { rowTagLookup } from "./rowTags";
 import { SectionGroup } from "./SectionGroup";
 import { TaskRows } from "./TaskRows";
@@ -21,8 +21,8 @@ import { clampedSelection, type ListViewProps } from "./listContent";
 export interface TaskListViewProps extends ListViewProps {
   /** Null for the Inbox. */
   projectId: string | null;
-  entry: QuickAddEntry;
-  onEntryChange: (change: (entry: QuickAddEntry) => QuickAddEntry) => void;
+  /** The view's quick-add entry, which only the card reads. */
+  entry: EntrySlot;
   quickAddRef: RefObject<HTMLInputElement | null>;
   onToggleSection: (sectionId: string) => void;
   onConfirm: (request: ConfirmRequest) => void;
@@ -56,7 +56,6 @@ export function TaskListView(props: TaskListViewProps) {
     <>
       <QuickAddCard
         entry={props.entry}
-        onEntryChange={props.onEntryChange}
         viewProjectId={projectId}
         state={state}
         today={today}

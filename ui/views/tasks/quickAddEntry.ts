@@ -1,4 +1,6 @@
 // What the quick-add card holds between keystrokes; it outlives view changes.
+// Each view's entry lives in a slot outside React, which only the card reads,
+// so a key redraws the card and not the frame around it.
 import type { DueValue } from "../../dates/types";
 import type { State } from "../../domain/entities";
 import { isProjectArchived, isProjectGone } from "../../domain/projectHierarchy";
@@ -24,6 +26,45 @@ export const EMPTY_ENTRY: QuickAddEntry = {
   descriptionOpen: false,
   description: "",
 };
+
+/** One view's entry: read and changed by the card, kept while other views show. */
+export interface EntrySlot {
+  get(): QuickAddEntry;
+  change(change: (entry: QuickAddEntry) => QuickAddEntry): void;
+  subscribe(listener: () => void): () => void;
+}
+
+function entrySlot(): EntrySlot {
+  let entry = EMPTY_ENTRY;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => entry,
+    change: (change) => {
+      const next = change(entry);
+      if (next === entry) return;
+      entry = next;
+      for (const listener of listeners) listener();
+    },
+    subscribe: (listener) => {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
+/** The entries of all views, one slot per key naming a view; a slot is the same object for life. */
+export class QuickAddEntries {
+  readonly #slots = new Map<string, EntrySlot>();
+
+  slot(key: string): EntrySlot {
+    let slot = this.#slots.get(key);
+    if (slot === undefined) {
+      slot = entrySlot();
+      this.#slots.set(key, slot);
+    }
+    return slot;
+  }
+}
 
 export function isActiveProject(state: State, id: string): boolean {
   return state.projects.has(id) && !isProjectGone(state, id) && !isProjectArchived(state, id);
