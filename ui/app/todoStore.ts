@@ -22,7 +22,7 @@ import { hostReminderScheduler } from "./hostReminders";
 import { restoreBackup, writeBackup } from "./backup";
 import { openDatabase, unreadableMessage, type OpenedDatabase } from "./openDatabase";
 import { quickAddTask, type QuickAddOverrides } from "./quickAddTask";
-import { undoStep, writeUndo, type UndoStep } from "./undo";
+import { undoneState, undoStep, writeUndo, type UndoStep } from "./undo";
 import { watchWindow } from "./windowEvents";
 
 /** How long a message that notify shows stays in the toast. */
@@ -345,13 +345,30 @@ export class TodoStore {
       this.#notify("Nothing to undo");
       return false;
     }
+    let takeBack = () => undefined;
     const outcome = await this.#perform(async (domain) => {
       const batch = new ChangeBatch(opened.clock);
-      writeUndo(step, await domain.state(), batch, this.#newId);
+      const state = await domain.state();
+      writeUndo(step, state, batch, this.#newId);
+      // The put-back values are drawn at once; the host's answer only confirms them.
+      takeBack = this.#drawAhead(state, undoneState(state, step, batch.changes));
       await domain.append(batch.changes);
     });
     if (outcome.ok) this.#notify("Undone");
+    else takeBack();
     return outcome.ok;
+  }
+
+  /**
+   * Shows the state that an append about to be made will give, when the state shown is the
+   * one it was worked out from; returns what puts the shown state back if the append fails.
+   */
+  #drawAhead(from: State, ahead: State | null): () => undefined {
+    if (ahead === null || this.#fields.state !== from) return () => undefined;
+    this.#update({ state: ahead });
+    return () => {
+      if (this.#fields.state === ahead) this.#update({ state: from });
+    };
   }
 
   #notify(text: string, action: ToastAction | null = null): void {

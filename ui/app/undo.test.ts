@@ -110,13 +110,48 @@ describe("undo", () => {
       expect(view().message).toBe(label);
       expect(view().toastAction).toEqual({ kind: "undo" });
       expect(read()).not.toEqual(before);
+      // What is drawn while the host has not stored the undo yet: the put-back value, once.
+      const version = log.version();
+      const drawn: unknown[] = [];
+      const unsubscribe = store.subscribe(() => {
+        if (log.version() === version) drawn.push(read());
+      });
       await expect(actions().undo()).resolves.toBe(true);
+      unsubscribe();
+      expect(drawn, label).toEqual([before]);
       expect(read(), label).toEqual(before);
       const after = await stored();
       // Rows are only ever added: the action's and the undo's.
       expect(after.slice(0, rows.length)).toEqual(rows);
       expect(after.length).toBeGreaterThan(rows.length + 1);
     }
+  });
+
+  it("draws the state of before the undo again when the host fails to store it", async () => {
+    await actions().complete("t1");
+    const completed = view().state;
+    const append = log.append;
+    log.append = () => Promise.reject(new Error("The disk is full"));
+    try {
+      await expect(actions().undo()).resolves.toBe(false);
+    } finally {
+      log.append = append;
+    }
+    expect(view().message).toBe("The disk is full");
+    expect(view().state).toBe(completed);
+    expect(task("t1")?.completedAt).toBe(NOW.toISOString());
+  });
+
+  it("draws a deleted record's copy only once the log holds it", async () => {
+    await actions().remove("t1");
+    const version = log.version();
+    const early: number[] = [];
+    const unsubscribe = store.subscribe(() => {
+      if (log.version() === version) early.push(view().state.tasks.size);
+    });
+    await actions().undo();
+    unsubscribe();
+    expect(early).toEqual([]);
   });
 
   it("walks back several actions, newest first", async () => {
