@@ -8,24 +8,11 @@
 import type { Page } from "playwright-core";
 import { openApp } from "../../tests/support/browser";
 import { buildBrowserUi } from "../../tests/support/buildBrowserUi";
+import { FEEDBACK_PROJECTS, FEEDBACK_TASKS, feedbackSeed } from "./feedbackSeed";
+import { NEXT_FRAME, pressUntil } from "./measure";
 
-const TASKS = 5000;
-const PROJECTS = 300;
 const RUNS = 5;
 const LINE = "pay rent on the 1st every month p1 #project-7";
-
-function seed() {
-  return {
-    projects: Array.from({ length: PROJECTS }, (_, i) => ({ id: `p${i}`, name: `project-${i}` })),
-    tasks: Array.from({ length: TASKS }, (_, i) => ({
-      id: `t-${String(i).padStart(5, "0")}`,
-      title: `Task number ${i} about the ${["kitchen", "garden", "report", "budget"][i % 4]}`,
-      createdAt: new Date(Date.UTC(2025, 0, 1, 0, 0, i)).toISOString(),
-    })),
-  };
-}
-
-const NEXT_FRAME = "new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)))";
 
 /**
  * For each key typed into the field: keydown to the next frame, and keydown to
@@ -64,29 +51,6 @@ async function typeInto(
   };
 }
 
-/** From the key press to the watched condition holding, then to the next frame. */
-async function pressUntil(page: Page, key: string, condition: string): Promise<number> {
-  await page.evaluate(`(() => {
-    window.__pressed = new Promise((done) => {
-      // The key itself, not the modifier pressed before it.
-      const onKey = (event) => {
-        if (["Control", "Meta", "Shift", "Alt"].includes(event.key)) return;
-        window.removeEventListener("keydown", onKey, true);
-        const start = event.timeStamp;
-        const observer = new MutationObserver(() => {
-          if (!(${condition})) return;
-          observer.disconnect();
-          requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
-        });
-        observer.observe(document.body, { childList: true, subtree: true, characterData: true });
-      };
-      window.addEventListener("keydown", onKey, true);
-    });
-  })()`);
-  await page.keyboard.press(key);
-  return (await page.evaluate("window.__pressed")) as number;
-}
-
 function summary(values: number[]) {
   const sorted = [...values].sort((a, b) => a - b);
   const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
@@ -107,7 +71,7 @@ const searchKeys: number[] = [];
 const searchOpen: number[] = [];
 const searchReopen: number[] = [];
 for (let run = 0; run < RUNS; run++) {
-  const app = await openApp({ seed: seed() });
+  const app = await openApp({ seed: feedbackSeed() });
   const { page } = app;
   try {
     await page.getByRole("button", { name: "Inbox" }).click();
@@ -154,7 +118,9 @@ for (let run = 0; run < RUNS; run++) {
   }
 }
 
-console.log(`Inbox of ${TASKS} open tasks and ${PROJECTS} projects, ${RUNS} fresh pages (ms):`);
+console.log(
+  `Inbox of ${FEEDBACK_TASKS} open tasks and ${FEEDBACK_PROJECTS} projects, ${RUNS} fresh pages (ms):`,
+);
 console.log("  quick add with preview, keydown to frame:", summary(preview));
 console.log("  plain field, keydown to frame:           ", summary(plain));
 console.log("  preview / plain, medians:                ", ratio(preview, plain));

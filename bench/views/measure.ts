@@ -45,6 +45,29 @@ export function firstInboxRender(
   })()`);
 }
 
+/** From the key press to the watched condition holding, then to the next frame. */
+export async function pressUntil(page: Page, key: string, condition: string): Promise<number> {
+  await page.evaluate(`(() => {
+    window.__pressed = new Promise((done) => {
+      // The key itself, not the modifier pressed before it.
+      const onKey = (event) => {
+        if (["Control", "Meta", "Shift", "Alt"].includes(event.key)) return;
+        window.removeEventListener("keydown", onKey, true);
+        const start = event.timeStamp;
+        const observer = new MutationObserver(() => {
+          if (!(${condition})) return;
+          observer.disconnect();
+          requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+        });
+        observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+      };
+      window.addEventListener("keydown", onKey, true);
+    });
+  })()`);
+  await page.keyboard.press(key);
+  return (await page.evaluate("window.__pressed")) as number;
+}
+
 export function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
