@@ -43,13 +43,21 @@ function copyArray(items: readonly unknown[], depth: number): JsonValue[] | unde
 }
 
 function copyObject(object: object, depth: number): { [key: string]: JsonValue } | undefined {
-  const entries: [string, JsonValue][] = [];
-  for (const [key, item] of Object.entries(object)) {
+  const copied: { [key: string]: JsonValue } = {};
+  for (const key of Object.keys(object)) {
+    const item = (object as Record<string, unknown>)[key];
     if (item === undefined || typeof item === "function") continue;
     const value = copy(item, depth + 1);
     if (value === undefined) return undefined;
-    entries.push([key, value]);
+    // Defined, not assigned, so a "__proto__" key stays plain data.
+    if (key === "__proto__") {
+      Object.defineProperty(copied, key, {
+        value,
+        enumerable: true,
+        writable: true,
+        configurable: true,
+      });
+    } else copied[key] = value;
   }
-  // fromEntries defines own properties, so a "__proto__" key stays plain data.
-  return Object.fromEntries(entries);
+  return copied;
 }

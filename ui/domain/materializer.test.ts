@@ -353,6 +353,39 @@ describe("merging", () => {
     expect(state.tasks.get("t")?.title).toBe("c10-b");
   });
 
+  // [lower, higher]: the order of the stamps' text, whichever was seen first.
+  const stampPairs: [string, string][] = [
+    [formatHlc(T0, 0, "a"), formatHlc(T0, 0, "ab")],
+    [formatHlc(T0, 0, "ab"), formatHlc(T0, 0, "b")],
+    [formatHlc(T0, 9999, "z"), formatHlc(T0 + 1, 0, "a")],
+    [formatHlc(T0, 1, "b"), formatHlc(T0, 2, "a")],
+    [formatHlc(9_999_999_999_998, 9999, "a"), formatHlc(9_999_999_999_999, 0, "a")],
+    [formatHlc(0, 0, "é"), formatHlc(0, 0, "éa")],
+  ];
+
+  it.each(stampPairs)("orders %s below %s in either order", (lower, higher) => {
+    const low = change("task", "t", "title", "low", lower);
+    const high = change("task", "t", "title", "high", higher);
+    expect(lower < higher).toBe(true);
+    expect(stateOf([low, high]).tasks.get("t")?.title).toBe("high");
+    expect(stateOf([high, low]).tasks.get("t")?.title).toBe("high");
+  });
+
+  it.each([
+    `${formatHlc(T0 + 1, 0, "a").slice(0, 19)}`,
+    `${formatHlc(T0 + 1, 0, "a")}\n`,
+    formatHlc(T0 + 1, 0, "a").replace("-", "_"),
+    formatHlc(T0 + 1, 0, "a").replace("0000-", "00x0-"),
+    formatHlc(T0 + 1, 0, "a").replace(/^1/, "x"),
+    ` ${formatHlc(T0 + 1, 0, "a")}`,
+  ])("skips the malformed stamp %j after a well-formed one of the same node", (stamp) => {
+    const state = stateOf([
+      change("task", "t", "title", "kept", formatHlc(T0, 0, "a")),
+      change("task", "t", "title", "malformed", stamp),
+    ]);
+    expect(state.tasks.get("t")?.title).toBe("kept");
+  });
+
   it("breaks a tie of equal stamps by the greater JSON text, in either order", () => {
     const stamp = at(5);
     const pairs: [JsonValue, JsonValue, JsonValue][] = [

@@ -23,8 +23,8 @@ import { isValidPageContent } from "./pageContent";
 
 type FieldTest = (value: JsonValue) => boolean;
 
-/** The winning change of each field that has one, by field name. */
-export type Winners = ReadonlyMap<string, { readonly value: JsonValue }>;
+/** The winning value of a field, undefined when it has none. */
+export type Winners = (field: string) => JsonValue | undefined;
 
 export interface KindSchema<R> {
   stateKey: keyof State;
@@ -46,8 +46,8 @@ const isPriority = (value: JsonValue) =>
   typeof value === "number" && Number.isInteger(value) && value >= 1 && value <= 4;
 
 function valueOf<T>(winners: Winners, field: string, fallback: T): T {
-  const winner = winners.get(field);
-  return winner === undefined ? fallback : (winner.value as T);
+  const value = winners(field);
+  return value === undefined ? fallback : (value as T);
 }
 
 const task: KindSchema<Task> = {

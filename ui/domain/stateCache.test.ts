@@ -12,6 +12,7 @@ import { memoryChangeLog } from "./testing/memoryChangeLog";
 import { seededRandom } from "./testing/random";
 import { canonical, randomChange } from "./testing/randomChanges";
 import { stateOf } from "./testing/states";
+import { SNAPSHOT_FORMAT } from "./stateSnapshot";
 
 let host: BridgeHost;
 let log: ChangeLog;
@@ -152,7 +153,7 @@ describe("state snapshot in the database", () => {
       "the snapshot is of another format",
       () =>
         sql(
-          `UPDATE state_snapshot SET body = replace(body, '"format":1', '"format":99') WHERE part = 0`,
+          `UPDATE state_snapshot SET body = replace(body, '"format":${SNAPSHOT_FORMAT}', '"format":99') WHERE part = 0`,
         ),
     ],
     ["a snapshot row is missing", () => sql("DELETE FROM state_snapshot WHERE part = 1")],

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { formatHlc } from "../core/hlc";
-import { Materializer } from "./materializer";
+import type { EntityKind } from "../core/change";
+import { Materializer, type SavedKind } from "./materializer";
 import {
   decodeSnapshot,
   encodeSnapshot,
@@ -137,23 +138,31 @@ describe("state snapshot", () => {
   });
 
   it("puts back nothing that folding would refuse", () => {
-    const winners = (value: unknown, hlc = "1700000000000-0000-a") =>
-      new Map([["title", { value: value as string, hlc }]]);
-    const cases = [
-      { kind: "task", id: "t1", deletedForGood: false, winners: winners("") },
-      { kind: "task", id: "t1", deletedForGood: false, winners: winners("A", "bad") },
-      { kind: "pagelink", id: "l1", deletedForGood: true, winners: new Map() },
-      {
-        kind: "task",
-        id: "t1",
-        deletedForGood: false,
-        winners: new Map([["bogus", { value: 1, hlc: "1700000000000-0000-a" }]]),
-      },
-    ] as const;
-    for (const entity of cases) expect(new Materializer().restore(entity)).toBe(false);
+    const title = (value: unknown, at = { ms: 1_700_000_000_000, counter: 0, node: 0 }) => ({
+      title: { values: [value as string], ms: [at.ms], counters: [at.counter], nodes: [at.node] },
+    });
+    const run = (fields: SavedKind["fields"], kind: EntityKind = "task", gone: number[] = []) => ({
+      kind,
+      ids: ["t1"],
+      gone,
+      fields,
+    });
+    const cases: [SavedKind, string[]][] = [
+      [run(title("")), ["a"]],
+      [run(title("A", { ms: 2.5, counter: 0, node: 0 })), ["a"]],
+      [run(title("A", { ms: 1, counter: 10_000, node: 0 })), ["a"]],
+      [run(title("A", { ms: 1, counter: 0, node: 1 })), ["a"]],
+      [run(title("A")), [""]],
+      [run({}, "pagelink", [0]), ["a"]],
+      [run({ bogus: title(1).title }), ["a"]],
+      [{ ...run(title("A")), ids: ["t1", "t1"] }, ["a"]],
+    ];
+    for (const [saved, nodes] of cases)
+      expect(new Materializer().restore(saved, nodes)).toBe(false);
     const materializer = new Materializer();
-    const valid = { kind: "task", id: "t1", deletedForGood: false, winners: winners("A") } as const;
-    expect(materializer.restore(valid)).toBe(true);
-    expect(materializer.restore(valid)).toBe(false);
+    const valid = run(title("A"));
+    expect(materializer.restore(valid, ["a"])).toBe(true);
+    expect(materializer.restore(valid, ["a"])).toBe(false);
+    expect(materializer.state().tasks.get("t1")?.title).toBe("A");
   });
 });

@@ -2,20 +2,20 @@
 // reflects, and back. The log stays the source of truth: parts of another
 // format, damaged, or holding anything folding would refuse give nothing, and
 // the caller folds the whole log instead.
-import { ENTITY_KINDS, isEntityKind } from "../core/change";
+import { ENTITY_KINDS } from "../core/change";
 import { isValidHlc } from "../core/hlc";
 import type { LogPosition } from "../core/changeLog";
-import { Materializer, type SavedEntity, type Winner } from "./materializer";
+import { Materializer, type SavedKind } from "./materializer";
 import { SCHEMAS } from "./schema";
 
 /**
  * Raised whenever the parts' layout or meaning changes, or what a field accepts: a
  * snapshot folded under other rules would lack what they accept now, so it is ignored.
  */
-export const SNAPSHOT_FORMAT = 1;
+export const SNAPSHOT_FORMAT = 2;
 /** The kinds and their fields: a snapshot folded before a field existed is ignored. */
 const SCHEMA = ENTITY_KINDS.map((kind) => `${kind}:${[...SCHEMAS[kind].fields.keys()]}`).join(";");
-/** Entities in one part: each part is encoded in one go, with a pause between parts. */
+/** Entities in one part, all of one kind: each part is encoded in one go, with a pause between parts. */
 const PART_ENTITIES = 5_000;
 
 /** What the snapshot says about the log it was folded from, up to its position. */
@@ -53,9 +53,6 @@ const headerCheck = (header: Omit<Header, "check">) =>
       header.parts,
     ]),
   );
-
-// A stamp is "13 digits-4 digits-node": the parts keep the first 18 characters and the node's index.
-const NODE_AT = 19;
 
 /** FNV-1a over the UTF-16 code units: a part changed behind the app's back is told apart. */
 function hash(text: string): number {
@@ -110,37 +107,17 @@ export async function encodeSnapshot(
   place: SnapshotPlace,
   pause: () => Promise<void>,
 ): Promise<string[]> {
-  const nodes = new Map<string, number>();
-  const nodeIndex = (node: string) => {
-    let index = nodes.get(node);
-    if (index === undefined) {
-      index = nodes.size;
-      nodes.set(node, index);
-    }
-    return index;
-  };
   const bodies: string[] = [];
-  let part: unknown[][] = [];
-  const finish = async () => {
-    const text = JSON.stringify(part);
-    part = [];
-    bodies.push(await pack(text));
+  for (const run of materializer.saved(PART_ENTITIES)) {
+    bodies.push(await pack(JSON.stringify(run)));
     await pause();
-  };
-  for (const { kind, id, deletedForGood, winners } of materializer.entities()) {
-    const entity: unknown[] = [kind, id, deletedForGood ? 1 : 0];
-    for (const [field, { value, hlc }] of winners) {
-      entity.push(field, value, hlc.slice(0, NODE_AT - 1), nodeIndex(hlc.slice(NODE_AT)));
-    }
-    part.push(entity);
-    if (part.length === PART_ENTITIES) await finish();
   }
-  if (part.length > 0) await finish();
   const header = {
     format: SNAPSHOT_FORMAT,
     schema: SCHEMA,
     ...place,
-    nodes: [...nodes.keys()],
+    // Taken last: the parts name no node beyond it.
+    nodes: [...materializer.nodeNames()],
     parts: bodies.map((body) => ({ length: body.length, hash: hash(body) })),
   };
   return [JSON.stringify({ ...header, check: headerCheck(header) }), ...bodies];
@@ -184,26 +161,6 @@ function parse(text: string | undefined): unknown {
   }
 }
 
-function readEntity(item: unknown, nodes: readonly string[]): SavedEntity | null {
-  if (!Array.isArray(item) || item.length % 4 !== 3) return null;
-  const entity = item as unknown[];
-  const [kind, id, deleted] = entity;
-  if (!isEntityKind(kind) || typeof id !== "string" || (deleted !== 0 && deleted !== 1)) {
-    return null;
-  }
-  const winners = new Map<string, Winner>();
-  for (let at = 3; at < entity.length; at += 4) {
-    const field = entity[at];
-    const prefix = entity[at + 2];
-    const index = entity[at + 3];
-    const node = typeof index === "number" ? nodes[index] : undefined;
-    if (typeof field !== "string" || winners.has(field) || typeof prefix !== "string") return null;
-    if (node === undefined) return null;
-    winners.set(field, { value: entity[at + 1] as Winner["value"], hlc: `${prefix}-${node}` });
-  }
-  return { kind, id, deletedForGood: deleted === 1, winners };
-}
-
 /** The state the parts hold, or null when they are not a whole, undamaged snapshot of this format. */
 export async function decodeSnapshot(parts: readonly string[]): Promise<Snapshot | null> {
   const header = readHeader(parts[0]);
@@ -218,12 +175,9 @@ export async function decodeSnapshot(parts: readonly string[]): Promise<Snapshot
   const texts = bodies.map(unpack);
   const materializer = new Materializer();
   for (const text of texts) {
-    const entities = parse(await text);
-    if (!Array.isArray(entities)) return null;
-    for (const item of entities) {
-      const entity = readEntity(item, header.nodes);
-      if (entity === null || !materializer.restore(entity)) return null;
-    }
+    const run = parse(await text);
+    if (typeof run !== "object" || run === null || Array.isArray(run)) return null;
+    if (!materializer.restore(run as SavedKind, header.nodes)) return null;
   }
   const { position, skipped, greatest } = header;
   return { materializer, position, skipped, greatest };
