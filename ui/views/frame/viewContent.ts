@@ -4,14 +4,26 @@ import type { DateKey } from "../../dates/types";
 import type { State, Task } from "../../domain/entities";
 import {
   completedTasks,
-  inboxTasks,
   projectBoard,
   tasksDueAfter,
   tasksDueBy,
   todayGroups,
 } from "../../domain/tasks";
+import { followedTasks } from "../../app/followedTasks";
 import type { ListContent } from "../tasks/listContent";
 import type { View } from "./navigation";
+
+// The Inbox and the counts follow each change instead of sorting every task again.
+const inboxTasks = followedTasks((task) => task.projectId === null);
+const dueTasks = (onDay: (date: DateKey, today: DateKey) => boolean) =>
+  followedTasks(
+    (task, lookup, today) =>
+      task.due !== null &&
+      onDay(task.due.date, today) &&
+      (task.projectId === null || !lookup.isArchived(task.projectId)),
+  );
+const dueByToday = dueTasks((date, today) => date <= today);
+const dueAfterToday = dueTasks((date, today) => date > today);
 
 function flatList(tasks: Task[]): ListContent {
   return {
@@ -31,7 +43,7 @@ export function viewContent(
 ): ListContent {
   switch (view.kind) {
     case "inbox": {
-      const open = inboxTasks(state);
+      const open = inboxTasks(state, today);
       return { ...flatList(open), completed: completedTasks(state, null) };
     }
     case "project": {
@@ -72,8 +84,8 @@ export interface ViewCounts {
 
 export function viewCounts(state: State, today: DateKey): ViewCounts {
   return {
-    inbox: inboxTasks(state).length,
-    today: tasksDueBy(state, today).length,
-    upcoming: tasksDueAfter(state, today).length,
+    inbox: inboxTasks(state, today).length,
+    today: dueByToday(state, today).length,
+    upcoming: dueAfterToday(state, today).length,
   };
 }

@@ -1,0 +1,97 @@
+// The Inbox and the sidebar counts follow the state change by change; each
+// state they give must be exactly what a fresh pass over every task gives.
+import { describe, expect, it } from "vitest";
+import type { Change } from "../../core/change";
+import { Materializer } from "../../domain/materializer";
+import { seededRandom, type Random } from "../../domain/testing/random";
+import { seedChanges, stamper } from "../../domain/testing/states";
+import { inboxTasks, tasksDueAfter, tasksDueBy } from "../../domain/tasks";
+import { viewContent, viewCounts } from "./viewContent";
+
+const TASKS = 60;
+const PROJECTS = ["p0", "p1", "p2", "p3"];
+const DAYS = ["2025-01-14", "2025-01-15", "2025-01-16"];
+
+/** One change of the kinds a session makes: completing, undoing, rescheduling, moving, deleting, archiving. */
+function someChange(random: Random, stamp: () => string): Change {
+  const hlc = stamp();
+  const task = `t${random.int(TASKS)}`;
+  const project = random.pick(PROJECTS);
+  const pick = random.int(9);
+  const change = (entity: string, id: string, field: string, value: Change["value"]) => ({
+    entity,
+    id,
+    field,
+    value,
+    hlc,
+  });
+  switch (pick) {
+    case 0:
+      return change("task", task, "completedAt", "2025-01-15T09:00:00.000Z");
+    case 1:
+      return change("task", task, "completedAt", null);
+    case 2: {
+      const date = random.pick(DAYS);
+      return change("task", task, "due", {
+        date,
+        time: random.chance(0.5) ? "09:00" : null,
+        recurrence: null,
+      });
+    }
+    case 3:
+      return change("task", task, "due", null);
+    case 4:
+      return change("task", task, "projectId", random.chance(0.4) ? null : project);
+    case 5:
+      return change("task", task, "deleted", random.chance(0.2));
+    case 6:
+      return change("project", project, "archived", random.chance(0.5));
+    case 7:
+      return change(
+        "project",
+        project,
+        "parentId",
+        random.chance(0.5) ? null : random.pick(PROJECTS),
+      );
+    default:
+      return change("task", `t${TASKS + random.int(20)}`, "title", "New");
+  }
+}
+
+describe("the Inbox and the counts, followed change by change", () => {
+  it.each([1, 2, 3, 4, 5])("match a fresh pass after every change (seed %i)", (seed) => {
+    const random = seededRandom(seed);
+    const stamp = stamper("here");
+    const materializer = new Materializer();
+    materializer.add(
+      seedChanges(
+        {
+          projects: PROJECTS.map((id) => ({ id, name: id })),
+          tasks: Array.from({ length: TASKS }, (_, i) => ({
+            id: `t${i}`,
+            title: `Task ${i}`,
+            projectId: i % 3 === 0 ? random.pick(PROJECTS) : null,
+            // Equal creation times, so that the id decides the order.
+            createdAt: `2025-01-0${1 + (i % 3)}T00:00:00.000Z`,
+          })),
+        },
+        stamp,
+      ),
+    );
+    for (let step = 0; step < 300; step++) {
+      // Now and then many changes at once, as a sync brings them.
+      const count = random.chance(0.05) ? 80 : 1 + random.int(3);
+      materializer.add(Array.from({ length: count }, () => someChange(random, stamp)));
+      const state = materializer.state();
+      const today = random.chance(0.1) ? random.pick(DAYS) : DAYS[1];
+      const inbox = viewContent({ kind: "inbox" }, state, today, new Set()).visible;
+      expect(inbox).toEqual(inboxTasks(state));
+      inbox.forEach((task, at) => expect(task).toBe(inboxTasks(state)[at]));
+      expect(viewCounts(state, today)).toEqual({
+        inbox: inboxTasks(state).length,
+        today: tasksDueBy(state, today).length,
+        upcoming: tasksDueAfter(state, today).length,
+      });
+    }
+  });
+});
