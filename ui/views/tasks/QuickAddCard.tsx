@@ -112,12 +112,15 @@ export function QuickAddCard({
   const projectName =
     shownProject === null ? "Inbox" : (state.projects.get(shownProject)?.name ?? "Inbox");
   // The menus change with what the line reads, not with each key.
+  // It reads only the projects, so a change of a task leaves it alone.
+  const projects = state.projects;
   const projectChoices = useMemo(
     () =>
       projectItems(state, shownProject, (projectId) =>
         onEntryChange((was) => ({ ...was, projectId })),
       ),
-    [state, shownProject, onEntryChange],
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [projects, shownProject, onEntryChange],
   );
   const priorityChoices = useMemo(
     () =>

@@ -43,7 +43,10 @@ export function TaskListView(props: TaskListViewProps) {
   const [addingSection, setAddingSection] = useState(false);
   const [completedShown, setCompletedShown] = useState(COMPLETED_PAGE);
 
-  const tagOf = useMemo(() => rowTagLookup(state, projectId), [state, projectId]);
+  // The tags read only the projects, so a change of a task keeps the lookup.
+  const projects = state.projects;
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const tagOf = useMemo(() => rowTagLookup(state, projectId), [projects, projectId]);
   const shown = clampedSelection(content, selection);
   const completed = content.completed ?? [];
   const empty =
