@@ -1,11 +1,11 @@
-// The Inbox and the sidebar counts follow the state change by change; each
+// The Inbox, its completed tasks and the sidebar counts follow the state change by change; each
 // state they give must be exactly what a fresh pass over every task gives.
 import { describe, expect, it } from "vitest";
 import type { Change } from "../../core/change";
 import { Materializer } from "../../domain/materializer";
 import { seededRandom, type Random } from "../../domain/testing/random";
 import { seedChanges, stamper } from "../../domain/testing/states";
-import { inboxTasks, tasksDueAfter, tasksDueBy } from "../../domain/tasks";
+import { completedTasks, inboxTasks, tasksDueAfter, tasksDueBy } from "../../domain/tasks";
 import { viewContent, viewCounts } from "./viewContent";
 
 const TASKS = 60;
@@ -27,7 +27,7 @@ function someChange(random: Random, stamp: () => string): Change {
   });
   switch (pick) {
     case 0:
-      return change("task", task, "completedAt", "2025-01-15T09:00:00.000Z");
+      return change("task", task, "completedAt", `2025-01-15T0${random.int(3)}:00:00.000Z`);
     case 1:
       return change("task", task, "completedAt", null);
     case 2: {
@@ -84,9 +84,10 @@ describe("the Inbox and the counts, followed change by change", () => {
       materializer.add(Array.from({ length: count }, () => someChange(random, stamp)));
       const state = materializer.state();
       const today = random.chance(0.1) ? random.pick(DAYS) : DAYS[1];
-      const inbox = viewContent({ kind: "inbox" }, state, today, new Set()).visible;
-      expect(inbox).toEqual(inboxTasks(state));
-      inbox.forEach((task, at) => expect(task).toBe(inboxTasks(state)[at]));
+      const inbox = viewContent({ kind: "inbox" }, state, today, new Set());
+      expect(inbox.visible).toEqual(inboxTasks(state));
+      inbox.visible.forEach((task, at) => expect(task).toBe(inboxTasks(state)[at]));
+      expect(inbox.completed).toEqual(completedTasks(state, null));
       expect(viewCounts(state, today)).toEqual({
         inbox: inboxTasks(state).length,
         today: tasksDueBy(state, today).length,

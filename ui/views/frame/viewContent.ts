@@ -9,15 +9,24 @@ import {
   tasksDueBy,
   todayGroups,
 } from "../../domain/tasks";
-import { followedTasks } from "../../app/followedTasks";
+import { followedTasks, isOpenTask } from "../../app/followedTasks";
+import { compareText } from "../../domain/collation";
 import type { ListContent } from "../tasks/listContent";
 import type { View } from "./navigation";
 
 // The Inbox and the counts follow each change instead of sorting every task again.
-const inboxTasks = followedTasks((task) => task.projectId === null);
+const inboxTasks = followedTasks(
+  (task, lookup) => task.projectId === null && isOpenTask(task, lookup),
+);
+const inboxCompleted = followedTasks(
+  (task) => !task.deleted && task.completedAt !== null && task.projectId === null,
+  // Newest completion first.
+  (a, b) => compareText(b.completedAt ?? "", a.completedAt ?? "") || compareText(a.id, b.id),
+);
 const dueTasks = (onDay: (date: DateKey, today: DateKey) => boolean) =>
   followedTasks(
     (task, lookup, today) =>
+      isOpenTask(task, lookup) &&
       task.due !== null &&
       onDay(task.due.date, today) &&
       (task.projectId === null || !lookup.isArchived(task.projectId)),
@@ -44,7 +53,7 @@ export function viewContent(
   switch (view.kind) {
     case "inbox": {
       const open = inboxTasks(state, today);
-      return { ...flatList(open), completed: completedTasks(state, null) };
+      return { ...flatList(open), completed: inboxCompleted(state, today) };
     }
     case "project": {
       const board = projectBoard(state, view.id);
