@@ -131,6 +131,11 @@ struct RowMember {
     int column;
 };
 
+// Once an answer is long, room for a far longer one is reserved at once: the kernel backs only
+// the pages written, and the rows are never copied into a larger buffer again.
+constexpr std::size_t kLongAnswer = std::size_t{1} << 20;
+constexpr std::size_t kLongAnswerRoom = std::size_t{64} << 20;
+
 Result<std::vector<RowMember>> row_members(sqlite3* connection, sqlite3_stmt* statement) {
     std::map<std::string, int> last_column_of;
     const int count = sqlite3_column_count(statement);
@@ -301,6 +306,9 @@ Result<std::string> Db::rows_json(std::string_view sql, const Params& params, Ro
         if (rc != SQLITE_ROW) return sql_error(connection_);
         std::string* target = &out;
         if (wanted == Rows::all) {
+            if (out.size() >= kLongAnswer && out.capacity() < kLongAnswerRoom) {
+                out.reserve(kLongAnswerRoom);
+            }
             if (count > 0) out += ',';
         } else if (count == 0) {
             out.clear();
