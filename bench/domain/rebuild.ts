@@ -5,7 +5,8 @@
 // JSON text, each parsed and folded as it arrives. Beside it, the same logs
 // parsed whole first and then folded (the log held as read), and the state of
 // each log loaded from its snapshot.
-// Run: node --max-old-space-size=4096 --import tsx bench/domain/rebuild.ts
+// Each measurement starts from a collected heap, so none pays for another's garbage.
+// Run: node --expose-gc --max-old-space-size=4096 --import tsx bench/domain/rebuild.ts
 import { READ_PAGE } from "../../ui/core/changeLog";
 import { Materializer } from "../../ui/domain/materializer";
 import { decodeSnapshot, encodeSnapshot } from "../../ui/domain/stateSnapshot";
@@ -13,6 +14,7 @@ import { buildFixture } from "./fixture";
 
 const SIZES = [20_000, 200_000, 1_000_000];
 const ROUNDS = 7;
+const collect = (globalThis as { gc?: () => void }).gc ?? (() => undefined);
 
 const longest = buildFixture(SIZES[SIZES.length - 1]).log;
 if (longest.length !== SIZES[SIZES.length - 1])
@@ -53,12 +55,14 @@ const fromSnapshot = SIZES.map(() => [] as number[]);
 for (let round = 0; round < ROUNDS; round++) {
   for (const [way, fold] of Object.entries(ways)) {
     logs.forEach((pages, i) => {
+      collect();
       const start = performance.now();
       fold(pages);
       perChange.get(way)![i]!.push(((performance.now() - start) * 1000) / SIZES[i]!);
     });
   }
   for (const [i, parts] of snapshots.entries()) {
+    collect();
     const start = performance.now();
     (await decodeSnapshot(parts))!.materializer.state();
     fromSnapshot[i]!.push(performance.now() - start);

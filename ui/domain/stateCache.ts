@@ -74,6 +74,7 @@ async function storedSnapshot(log: StateLog): Promise<LoadedState | null> {
     return null;
   }
   if (parts.length === 0) return null;
+  performance.mark("tallyfern:snapshot-read");
   const snapshot = await decodeSnapshot(parts);
   const held =
     snapshot !== null && (snapshot.position === null || (await log.holds(snapshot.position)));
@@ -92,8 +93,14 @@ function empty(): LoadedState {
 
 /** The state of the whole log: the stored snapshot, when the log still holds it, and the rows after it. */
 export async function loadState(log: StateLog): Promise<LoadedState> {
+  // Marks on the page's timeline, where profilers and the start-up benchmark read them.
   const loaded = (await storedSnapshot(log)) ?? empty();
+  performance.mark("tallyfern:snapshot-loaded");
   await catchUp(log, loaded);
+  performance.mark("tallyfern:log-folded");
+  // The records are built here, for the first state, which asks next.
+  loaded.materializer.state();
+  performance.mark("tallyfern:state-built");
   return loaded;
 }
 
