@@ -5,7 +5,8 @@
 
 import { openChangeLog } from "../../ui/core/changeLog";
 import { DatabaseClient } from "../../ui/core/dbClient";
-import { hostInvoker } from "../../ui/core/hostInvoker";
+import type { Change } from "../../ui/core/change";
+import { hostInvoker, typedInvoker, type HostTransport } from "../../ui/core/hostInvoker";
 import { Materializer } from "../../ui/domain/materializer";
 import { benchChanges as changes } from "./changes";
 
@@ -53,6 +54,44 @@ function answerText(sql: string): Promise<string> {
 const rowsText = () => answerText(ROWS_SQL);
 const changesText = () =>
   answerText("SELECT hlc, entity, id, field, value_json FROM changes ORDER BY rowid");
+
+// A page of 2,000 blocks as the editor writes it (about 650 kB), one content change.
+function pageChange(round: number): Change {
+  const blocks = Array.from({ length: 2000 }, (_, i) => ({
+    id: `0b3c1f2e-aaaa-4bbb-8ccc-${String(i).padStart(12, "0")}`,
+    type: i % 3 ? "paragraph" : "bulletListItem",
+    props: { textColor: "default", backgroundColor: "default", textAlignment: "left" },
+    content: [
+      { type: "text", text: `Paragraph ${i} with a few words of "plain" text.`, styles: {} },
+    ],
+    children: [],
+  }));
+  return {
+    entity: "page",
+    id: "00000000-0000-4000-8000-0000000bench",
+    field: "content",
+    value: JSON.stringify({ v: 1, blocks }),
+    hlc: `${String(1767139200000 + round).padStart(13, "0")}-0000-bench-page`,
+  };
+}
+
+async function writePage(round: number) {
+  const log = await openChangeLog(new DatabaseClient());
+  const change = pageChange(round);
+  return timed(() => log.append([change]));
+}
+
+// The page write's message as it crosses the channel, for the floor to receive the same text.
+async function pageWriteText(round: number): Promise<string> {
+  let message = "";
+  const recorder: HostTransport = (cmd, args) => {
+    if (cmd === "db_transaction") message = JSON.stringify({ cmd, args });
+    return Promise.resolve(cmd === "db_transaction" ? [{ changes: 1 }] : null);
+  };
+  const log = await openChangeLog(new DatabaseClient(typedInvoker(recorder)));
+  await log.append([pageChange(round)]);
+  return message;
+}
 
 async function append(count: number, offset: number) {
   const log = await openChangeLog(new DatabaseClient());
@@ -103,6 +142,8 @@ const bench = {
   rowsText,
   changesText,
   append,
+  writePage,
+  pageWriteText,
   fillLog,
   readLog,
   loadBreakdown,

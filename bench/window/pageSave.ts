@@ -1,0 +1,145 @@
+// Saving a page in the real window: a page of 2,000 blocks (50 of them code in
+// 5 languages) against a page of 20 blocks, alternately. One key typed into the
+// last block, then the window loses focus, which flushes the save; the figure
+// runs from that flush to "Saved" shown, and the host's part is the time from
+// the page's write message handed to the channel to its answer.
+// Run: TALLYFERN_APP=… xvfb-run -a -s "-screen 0 1280x800x24" npx tsx bench/window/pageSave.ts
+
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { storeSeed, withDatabase } from "../../tests/support/storedState";
+import { launch, median } from "./launch";
+import type { AppSession } from "../../tests/window/appDriver";
+
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 7);
+const LANGUAGES = ["typescript", "python", "rust", "sql", "bash"];
+const AT = "2025-01-01T00:00:00.000Z";
+
+const text = (value: string) => [{ type: "text", text: value }];
+
+/** `count` blocks, every 40th a code block in one of five languages. */
+function documentOf(count: number): string {
+  const blocks = Array.from({ length: count }, (_, i) => {
+    const id = `b${i}`;
+    if (i % 40 === 39) {
+      const language = LANGUAGES[((i / 40) % LANGUAGES.length) | 0];
+      const code = `// block ${i}\nconst value = compute(${i}, "text");\nreturn value + 1;`;
+      return { id, type: "codeBlock", props: { language }, content: text(code) };
+    }
+    if (i % 20 === 0)
+      return { id, type: "heading", props: { level: 2 }, content: text(`Part ${i}`) };
+    if (i % 3 === 1) return { id, type: "bulletListItem", content: text(`Item ${i} of the list`) };
+    return {
+      id,
+      type: "paragraph",
+      content: text(`Paragraph ${i} with a few words of plain text.`),
+    };
+  });
+  return JSON.stringify({ v: 1, blocks });
+}
+
+const PAGES = [
+  { title: "Big", blocks: 2000 },
+  { title: "Small", blocks: 20 },
+];
+
+async function seededHome(): Promise<string> {
+  const dataHome = mkdtempSync(join(tmpdir(), "tallyfern-page-save-"));
+  const folder = join(dataHome, "dev.tallyfern.desktop");
+  mkdirSync(folder, { recursive: true });
+  await withDatabase(join(folder, "tallyfern.db"), (invoke) =>
+    storeSeed(invoke, {
+      pages: PAGES.map((page, order) => ({
+        id: page.title.toLowerCase(),
+        title: page.title,
+        projectId: null,
+        createdAt: AT,
+        order,
+        content: documentOf(page.blocks),
+      })),
+    }),
+  );
+  return dataHome;
+}
+
+/** Opens the page and waits for every block, with the caret at the end of the last one. */
+async function open(session: AppSession, title: string, blocks: number) {
+  const { browser } = session;
+  await browser.$("button=Inbox").click();
+  await browser.$(".page-view").waitForExist({ reverse: true, timeout: 20000 });
+  await browser.execute((title: string) => {
+    const rows = [...document.querySelectorAll(".sidebar li.page-row")];
+    const row = rows.find((li) => li.querySelector(".nav-label")?.textContent === title);
+    row?.querySelector<HTMLElement>(".page-main")?.click();
+  }, title);
+  await browser.waitUntil(
+    async () => (await browser.$$(".page-view .bn-block-content").length) >= blocks,
+    { timeout: 60000, timeoutMsg: `${title} never showed all its blocks` },
+  );
+  await browser.$(`.page-view [data-id="b${blocks - 1}"] .bn-block-content`).click();
+  await browser.keys(["Control", "End"]);
+}
+
+interface Saved {
+  total: number;
+  write: number;
+}
+
+async function save(session: AppSession): Promise<Saved> {
+  const { browser } = session;
+  await browser.keys(["x"]);
+  return (await browser.executeAsync((done: (saved: Saved) => void) => {
+    const status = document.querySelector(".page-save-status")!;
+    const channel = window.webkit!.messageHandlers!.tallyfern!;
+    const post = channel.postMessage.bind(channel);
+    let write = 0;
+    channel.postMessage = async (message: string) => {
+      const sent = performance.now();
+      try {
+        return await post(message);
+      } finally {
+        write += performance.now() - sent;
+      }
+    };
+    const start = performance.now();
+    const observer = new MutationObserver(() => {
+      if (status.textContent !== "Saved") return;
+      observer.disconnect();
+      const total = performance.now() - start;
+      delete (channel as { postMessage?: unknown }).postMessage;
+      done({ total, write });
+    });
+    observer.observe(status, { childList: true, characterData: true, subtree: true });
+    window.dispatchEvent(new Event("blur"));
+  })) as Saved;
+}
+
+const dataHome = await seededHome();
+const figures = new Map<string, number[]>();
+const record = (name: string, value: number) =>
+  figures.set(name, [...(figures.get(name) ?? []), value]);
+const session = await launch(process.env.TALLYFERN_APP ?? "", dataHome);
+try {
+  // The editor chunk and the grammars are fetched once, outside the figures.
+  for (const page of PAGES) await open(session, page.title, page.blocks);
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const page of round % 2 ? [...PAGES].reverse() : PAGES) {
+      await open(session, page.title, page.blocks);
+      const { total, write } = await save(session);
+      record(`${page.title} flush to "Saved"`, total);
+      record(`${page.title} host's write`, write);
+      record(`${page.title} in the page`, total - write);
+    }
+  }
+} finally {
+  await session.close();
+  rmSync(dataHome, { recursive: true, force: true });
+}
+console.log(`medians of ${ROUNDS} interleaved rounds (ms):`);
+for (const [name, values] of figures) {
+  const sorted = [...values].sort((a, b) => a - b);
+  console.log(
+    `  ${name.padEnd(28)} ${median(values).toFixed(1).padStart(7)}   range ${sorted[0]!.toFixed(1)}–${sorted.at(-1)!.toFixed(1)}`,
+  );
+}
