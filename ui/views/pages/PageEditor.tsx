@@ -24,6 +24,7 @@ import { useLinkOpener } from "../links/linkOpenerContext";
 import { isValidLinkTarget } from "../links/linkValidity";
 import { readPageUrl } from "../links/pageUrl";
 import { BlockPieces } from "./blockPieces";
+import { blockWindowExtension } from "./blockWindow";
 import { codeHighlightExtension } from "./codeHighlight";
 import { LanguageMenuHost } from "./LanguageMenu";
 import { closeLanguageMenu } from "./languageMenuState";
@@ -58,7 +59,7 @@ function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
     domAttributes: { editor: { "aria-label": "Page content" } },
     initialContent:
       pieces.first.length > 0 ? (pieces.first as unknown as PartialBlock[]) : undefined,
-    extensions: [codeHighlightExtension()],
+    extensions: [codeHighlightExtension(), blockWindowExtension()],
     // Clicks on links are the frame's to open, for the whole document.
     links: { isValidLink: isValidLinkTarget, onClick: () => false },
     pasteHandler: ({ event, editor, defaultPasteHandler }) => {
