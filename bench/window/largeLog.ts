@@ -2,13 +2,16 @@
 // changes (the domain benchmark's fixture with a long tail of edits: 20,000
 // tasks, 1,000 pages) with the state snapshot the app saved, the same without
 // it (the whole log folded), interleaved with cold starts over an empty log and
-// of the floor window; first paint and state loaded from the exec, medians.
+// of the floor window, medians. First paint from the exec, against the floor's;
+// state loaded and where opening went from the page's own marks, counted from
+// the page's start, which the log's length does not move.
 // Run: scripts/bench-window.sh largeLog
 
-import { rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startBridge } from "../../tests/support/bridgeHost";
-import { appPath } from "../../tests/window/appDriver";
+import { appPath, type AppSession } from "../../tests/window/appDriver";
 import { openLocalDatabase } from "../../ui/core/localDatabase";
 import { buildFixture } from "../domain/fixture";
 import { coldStart, floorPath, inAppLong, launch, median, seededDataHome } from "./launch";
@@ -17,13 +20,46 @@ const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
 const CHANGES = Number(process.env.BENCH_CHANGES ?? 1_000_000);
 
 const home = await seededDataHome(buildFixture(CHANGES).log);
-const figures = {
-  large: [] as number[],
-  largePaint: [] as number[],
-  whole: [] as number[],
-  empty: [] as number[],
-  floor: [] as number[],
+const figures = { largePaint: [] as number[], floor: [] as number[] };
+const openings = {
+  "from the snapshot": [] as Record<string, number>[],
+  "without a snapshot (the whole log folded)": [] as Record<string, number>[],
+  "over an empty log (reference)": [] as Record<string, number>[],
 };
+
+const MARKS = [
+  "first-contentful-paint",
+  "tallyfern:snapshot-read",
+  "tallyfern:snapshot-loaded",
+  "tallyfern:log-folded",
+  "tallyfern:state-built",
+  "tallyfern:state-loaded",
+];
+
+/** The page's marks of a cold start over this data, once the state is loaded. */
+async function opening(dataHome: string): Promise<Record<string, number>> {
+  const session = await launch(appPath(), dataHome);
+  try {
+    return await timeline(session);
+  } finally {
+    await session.close();
+  }
+}
+
+async function timeline(session: AppSession): Promise<Record<string, number>> {
+  return (await session.browser.executeAsync((names: string[], done: (m: unknown) => void) => {
+    const poll = () => {
+      if (performance.getEntriesByName("tallyfern:state-loaded").length === 0) {
+        setTimeout(poll, 10);
+        return;
+      }
+      done(
+        Object.fromEntries(names.map((n) => [n, performance.getEntriesByName(n)[0]?.startTime])),
+      );
+    };
+    poll();
+  }, MARKS)) as Record<string, number>;
+}
 
 /** The snapshot's parts as stored, or, given parts, stores exactly those (none: no snapshot). */
 async function snapshot(parts?: readonly string[]): Promise<string[]> {
@@ -49,15 +85,20 @@ try {
   console.log(
     `snapshot: ${saved.length} parts, ${(saved.reduce((sum, part) => sum + part.length, 0) / 1e6).toFixed(1)} M characters`,
   );
-  for (let round = 0; round < ROUNDS; round++) {
-    await snapshot(saved);
-    const large = await coldStart(appPath(), home);
-    figures.large.push(large.loaded);
-    figures.largePaint.push(large.paint);
-    await snapshot([]);
-    figures.whole.push((await coldStart(appPath(), home)).loaded);
-    figures.empty.push((await coldStart(appPath())).loaded);
-    figures.floor.push((await coldStart(floorPath)).paint);
+  const emptyHome = mkdtempSync(join(tmpdir(), "tallyfern-empty-"));
+  try {
+    for (let round = 0; round < ROUNDS; round++) {
+      await snapshot(saved);
+      figures.largePaint.push((await coldStart(appPath(), home)).paint);
+      await snapshot(saved);
+      openings["from the snapshot"].push(await opening(home));
+      await snapshot([]);
+      openings["without a snapshot (the whole log folded)"].push(await opening(home));
+      openings["over an empty log (reference)"].push(await opening(emptyHome));
+      figures.floor.push((await coldStart(floorPath)).paint);
+    }
+  } finally {
+    rmSync(emptyHome, { recursive: true, force: true });
   }
   const session = await launch(appPath(), home);
   try {
@@ -69,13 +110,22 @@ try {
   rmSync(home, { recursive: true, force: true });
 }
 const floor = median(figures.floor);
-const line = (name: string, values: number[]) =>
-  console.log(
-    `${name.padEnd(44)} ${median(values).toFixed(0).padStart(6)} ms  ${(median(values) / floor).toFixed(2)}× the floor's first paint`,
-  );
 console.log(`${CHANGES.toLocaleString("en")} changes, ${ROUNDS} rounds, medians:`);
-line("app over the large log: first paint", figures.largePaint);
-line("app over the large log: state loaded", figures.large);
-line("the same without a snapshot: state loaded", figures.whole);
-line("app over an empty log: state loaded", figures.empty);
-line("floor window: first paint", figures.floor);
+console.log(
+  `first paint from the exec: app over the large log ${median(figures.largePaint).toFixed(0)} ms, ` +
+    `floor window ${floor.toFixed(0)} ms (${(median(figures.largePaint) / floor).toFixed(2)}×)`,
+);
+const loaded = (marks: Record<string, number>[]) =>
+  median(marks.map((m) => m["tallyfern:state-loaded"] ?? Number.NaN));
+const reference = loaded(openings["over an empty log (reference)"]);
+for (const [name, marks] of Object.entries(openings)) {
+  const at = Object.fromEntries(
+    MARKS.map((mark) => [mark, Math.round(median(marks.map((m) => m[mark] ?? Number.NaN)))]),
+  );
+  const extra = loaded(marks) - reference;
+  console.log(
+    `opening ${name}: ms from the page's start`,
+    at,
+    `state loaded +${extra.toFixed(0)} ms`,
+  );
+}
