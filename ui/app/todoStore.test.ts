@@ -103,6 +103,25 @@ describe("the action wrapper", () => {
     expect(view().state.pages.get(id!)?.title).toBe("Notes");
   });
 
+  it("calls updatePage's onSaved once the state with the write is published, never on a failure", async () => {
+    await openStore();
+    const id = (await actions().addPage(null, "Notes"))!;
+    const titles: (string | undefined)[] = [];
+    const onSaved = () => titles.push(view().state.pages.get(id)?.title);
+    const saved = actions().updatePage(id, { title: "Renamed" }, { onSaved });
+    expect(titles).toEqual([]);
+    await expect(saved).resolves.toBe(true);
+    expect(titles).toEqual(["Renamed"]);
+    await expect(actions().updatePage("nope", { title: "x" }, { onSaved })).resolves.toBe(false);
+    const throwing = () => {
+      throw new Error("oops");
+    };
+    await expect(actions().updatePage(id, { title: "Again" }, { onSaved: throwing })).resolves.toBe(
+      true,
+    );
+    expect(titles).toEqual(["Renamed"]);
+  });
+
   describe("updatePage's onError", () => {
     it.each([
       ["true keeps the toast as it was", () => true, "Saved"],

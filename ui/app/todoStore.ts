@@ -52,6 +52,11 @@ export interface TodoFields {
 export interface UpdatePageOptions {
   /** Gets the failure's message; returning true keeps it out of the toast. */
   onError?: (message: string) => unknown;
+  /**
+   * Called once the state holding the write is published, before anything is drawn from
+   * it: what the caller shows about the save then draws with the page in one go.
+   */
+  onSaved?: () => void;
 }
 
 /** Actions that run one domain operation and resolve whether it was written. */
@@ -294,23 +299,28 @@ export class TodoStore {
     if (this.#opened !== null) await this.#load(this.#opened);
   }
 
-  async #load(opened: OpenedDatabase): Promise<void> {
+  async #load(opened: OpenedDatabase, published?: () => void): Promise<void> {
     const state = await opened.domain.state();
     this.#update({ state, today: localDateKey(this.#now()) });
+    try {
+      published?.();
+    } catch {
+      // What a caller draws about its write must not turn the write into a failure.
+    }
     // The state handed over is the latest when the queued step runs.
     this.#reminderQueue.run(() => this.#reminders.apply(this.#fields.state)).catch(() => undefined);
   }
 
   async #perform<T>(
     operation: (domain: DomainService) => Promise<T>,
-    onError?: UpdatePageOptions["onError"],
+    { onError, onSaved }: UpdatePageOptions = {},
   ): Promise<Outcome<T>> {
     const opened = this.#opened;
     if (opened === null) return FAILED;
     try {
       const value = await operation(opened.domain);
       // A failing reload reports false although the changes were written.
-      await this.#load(opened);
+      await this.#load(opened, onSaved);
       this.#sync.trigger();
       return { ok: true, value };
     } catch (error) {
@@ -475,7 +485,7 @@ export class TodoStore {
         return outcome.ok ? outcome.value : null;
       },
       updatePage: async (id, patch, options = {}) =>
-        (await this.#perform((domain) => domain.updatePage(id, patch), options.onError)).ok,
+        (await this.#perform((domain) => domain.updatePage(id, patch), options)).ok,
       backup: async () => {
         const opened = this.#opened;
         if (opened === null) return null;

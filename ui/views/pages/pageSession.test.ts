@@ -44,8 +44,10 @@ function open(content = written("stored")) {
         calls.push({
           patch,
           options,
+          // As the store does: a write is published (onSaved) before its promise resolves.
           settle: (saved, message = "Could not save") => {
-            if (!saved) options?.onError?.(message);
+            if (saved) options?.onSaved?.();
+            else options?.onError?.(message);
             resolve(saved);
           },
         });
@@ -118,6 +120,19 @@ describe("saving after a pause", () => {
     calls[0].settle(true);
     await vi.runAllTimersAsync();
     expect(session.status).toBe("saved");
+  });
+
+  it("shows the status as the store publishes the write, in the same turn", async () => {
+    const { session, calls, type } = open();
+    const seen: string[] = [];
+    session.subscribe(() => seen.push(session.status));
+    type("a");
+    vi.advanceTimersByTime(SAVE_DELAY_MS);
+    calls[0].options?.onSaved?.();
+    expect(session.status).toBe("saved");
+    calls[0].settle(true);
+    await vi.runAllTimersAsync();
+    expect(seen).toEqual(["saving", "saved"]);
   });
 
   it("compares the next save with its own stored write without reading it again", async () => {

@@ -153,7 +153,10 @@ export class PageSession {
   }
 
   setIcon(icon: string | null): void {
-    this.#track(this.#deps.updatePage({ icon }), () => undefined);
+    this.#track(
+      (onSaved) => this.#deps.updatePage({ icon }, { onSaved }),
+      () => undefined,
+    );
   }
 
   /** Run when the stored content changes and after each settled save. */
@@ -193,7 +196,10 @@ export class PageSession {
     this.#titleDirty = false;
     const title = this.#latestTitle;
     if (title === this.#page?.title) return;
-    this.#track(this.#deps.updatePage({ title }), () => undefined);
+    this.#track(
+      (onSaved) => this.#deps.updatePage({ title }, { onSaved }),
+      () => undefined,
+    );
   }
 
   #saveContent(): void {
@@ -222,10 +228,13 @@ export class PageSession {
       this.#failure = kind;
       return kind === "too-large";
     };
-    this.#track(this.#deps.updatePage({ content }, { onError }), (saved) => {
-      if (saved) this.#failure = null;
-      else this.#contentDirty = true;
-    });
+    this.#track(
+      (onSaved) => this.#deps.updatePage({ content }, { onError, onSaved }),
+      (saved) => {
+        if (saved) this.#failure = null;
+        else this.#contentDirty = true;
+      },
+    );
   }
 
   /** Equality of a serialised document with stored content, reading the stored one once. */
@@ -237,15 +246,30 @@ export class PageSession {
     return written === this.#storedCanonical.text;
   }
 
-  #track(save: Promise<boolean>, followUp: (saved: boolean) => void): void {
+  /**
+   * A save settles when the store publishes its write, so that its status is drawn together
+   * with the saved page, or else when its promise does; the stored content is checked
+   * again once the promise has settled.
+   */
+  #track(
+    start: (onSaved: () => void) => Promise<boolean>,
+    followUp: (saved: boolean) => void,
+  ): void {
     this.#inFlight += 1;
     this.#setStatus("saving");
-    void this.#deps.trackSave(save).then((saved) => {
+    let settled = false;
+    const settle = (saved: boolean) => {
+      if (settled) return;
+      settled = true;
       followUp(saved);
       this.#inFlight -= 1;
-      if (!this.#mounted || this.#inFlight > 0) return;
-      this.#setStatus(this.#failure ?? (saved ? "saved" : "error"));
-      this.reconcile();
+      if (this.#mounted && this.#inFlight === 0) {
+        this.#setStatus(this.#failure ?? (saved ? "saved" : "error"));
+      }
+    };
+    void this.#deps.trackSave(start(() => settle(true))).then((saved) => {
+      settle(saved);
+      if (this.#mounted && this.#inFlight === 0) this.reconcile();
     });
   }
 
