@@ -1,6 +1,7 @@
-// What the first paint loads: builds the interface with source maps into a
-// temporary directory and reports the entry chunk and stylesheet, raw and
-// gzipped, with the bytes of the entry chunk that come from each part of ui/.
+// What the first screen loads: builds the interface with source maps into a
+// temporary directory and reports the entry chunk (which paints the skeleton),
+// its stylesheet and the frame's chunk, raw and gzipped, with the bytes of the
+// frame's chunk that come from each part of ui/.
 // Run: npx tsx bench/bundle/mainChunk.ts
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -48,18 +49,26 @@ try {
     stdio: "inherit",
   });
   const html = readFileSync(join(out, "index.html"), "utf8");
-  const script = html.match(/<script[^>]*src="\.\/([^"]+\.js)"/)?.[1];
+  const entry = html.match(/<script[^>]*src="\.\/([^"]+\.js)"/)?.[1];
   const style = html.match(/<link[^>]*rel="stylesheet"[^>]*href="\.\/([^"]+\.css)"/)?.[1];
-  if (!script || !style) throw new Error("index.html names no entry chunk or stylesheet");
-  console.log(`entry chunk ${sizes(join(out, script))}`);
+  if (!entry || !style) throw new Error("index.html names no entry chunk or stylesheet");
+  console.log(`entry chunk ${sizes(join(out, entry))}`);
   console.log(`stylesheet  ${sizes(join(out, style))}`);
+  // The entry paints the skeleton and imports the frame's chunk, which the first screen waits for.
+  const entryCode = readFileSync(join(out, entry), "utf8");
+  const frame = entryCode.match(/"\.\/(render-[^"]+\.js)"/)?.[1];
+  if (!frame) throw new Error("the entry chunk imports no frame chunk");
+  const script = join("assets", frame);
+  console.log(`frame chunk ${sizes(join(out, script))}`);
+  const frameStyle = entryCode.match(/"\.\/(render-[^"]+\.css)"/)?.[1];
+  if (frameStyle) console.log(`its styles  ${sizes(join(out, "assets", frameStyle))}`);
   const code = readFileSync(join(out, script), "utf8");
   const map = new SourceMapConsumer(JSON.parse(readFileSync(join(out, `${script}.map`), "utf8")));
   const parts = bytesByPart(code, map);
   for (const [part, bytes] of parts) console.log(`  ${kB(bytes)}  ${part}`);
   const editors = parts.get(PARTS[0][0]) ?? 0;
   const share = (100 * editors) / (code.length - editors);
-  console.log(`the editors add ${share.toFixed(1)} % to the entry chunk without them`);
+  console.log(`the editors add ${share.toFixed(1)} % to the frame chunk without them`);
 } finally {
   rmSync(out, { recursive: true, force: true });
 }

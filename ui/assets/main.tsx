@@ -1,8 +1,7 @@
-// Entry of the interface: prepare the page, then render the frame inside the
-// application store, which opens the database from there.
+// Entry of the interface: the device's appearance and the frame's outline come
+// first, from a few kilobytes, so the window paints at once; the frame and its
+// store follow in their own chunk (render.tsx), which opens the database.
 
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
 import "./theme.css";
 import "./app.css";
 // The views import their own styles too; listed here, these keep the cascade
@@ -15,12 +14,8 @@ import "../views/tasks/quickAdd.css";
 import "../views/controls/menus.css";
 import "../views/pickers/datePicker.css";
 import "../views/controls/dialogs.css";
-import { TodoProvider } from "../app/TodoProvider";
-import { AppFrame } from "../views/frame/AppFrame";
-import { registerCloseHook } from "../views/frame/closeHook";
-import { CommandLineRunner } from "../views/frame/CommandLineRunner";
-import { flushAll } from "../views/controls/pageSaves";
 import { detectPlatform } from "../core/platform";
+import { applySidebarHidden, readSidebarHidden } from "../views/frame/sidebarHidden";
 import {
   applySidebarWidth,
   clampSidebarWidth,
@@ -33,27 +28,14 @@ import {
   readThemeMode,
 } from "../views/theme/theme";
 import { loadTextSize } from "../views/theme/textSize";
+import { drawSkeleton } from "./skeleton";
 
-const platform = detectPlatform();
-document.documentElement.dataset.platform = platform;
+document.documentElement.dataset.platform = detectPlatform();
 applyTheme(readThemeMode(), readScheme());
 followSystemAppearance();
 loadTextSize();
 applySidebarWidth(clampSidebarWidth(readSidebarWidth(), window.innerWidth));
+applySidebarHidden(readSidebarHidden());
+drawSkeleton();
 
-const root = document.getElementById("root");
-if (!root) throw new Error("The entry page has no #root element");
-createRoot(root).render(
-  <StrictMode>
-    <TodoProvider>
-      <AppFrame platform={platform} />
-      <CommandLineRunner />
-    </TodoProvider>
-  </StrictMode>,
-);
-
-try {
-  registerCloseHook(platform, flushAll);
-} catch {
-  // Without the hook the host still closes the window itself.
-}
+void import("./render");

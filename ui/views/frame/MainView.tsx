@@ -12,6 +12,14 @@ const Today = lazyView(() => import("../today/TodayView").then((m) => m.TodayVie
 const Upcoming = lazyView(() => import("../upcoming/UpcomingView").then((m) => m.UpcomingView));
 const Page = lazyView(() => import("../notes/PageMain").then((m) => m.PageMain));
 
+/** Starts loading the chunk of a view that has one, ahead of its first render. */
+export function prefetchView(view: View): void {
+  const lazy = { today: Today, upcoming: Upcoming, page: Page, inbox: null, project: null }[
+    view.kind
+  ];
+  void lazy?.prefetch().catch(() => undefined);
+}
+
 export interface MainViewProps extends Omit<TaskListViewProps, "projectId"> {
   view: View;
   /** Set by Today and Upcoming: what quick add means there. */

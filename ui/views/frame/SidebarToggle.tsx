@@ -3,18 +3,10 @@
 import { useEffect, useState } from "react";
 import { isCommandKey } from "../../core/platform";
 import { SidebarIcon } from "../controls/icons";
-import { readText, writeText } from "../controls/preferences";
-import { STORAGE_KEYS } from "../controls/storageKeys";
 import { keyAction, useKeyActions } from "../keys/keyActions";
 import type { KeyContext } from "../keys/keyPress";
 import { NO_DRAG } from "./dragRegion";
-
-const HIDDEN = "hidden";
-
-function applySidebarHidden(hidden: boolean): void {
-  if (hidden) document.documentElement.dataset.sidebar = HIDDEN;
-  else delete document.documentElement.dataset.sidebar;
-}
+import { applySidebarHidden, readSidebarHidden, storeSidebarHidden } from "./sidebarHidden";
 
 interface ToggleTarget {
   toggle(): void;
@@ -34,10 +26,10 @@ export const SIDEBAR_KEYS = [
 ];
 
 export function SidebarToggle() {
-  const [hidden, setHidden] = useState(() => readText(STORAGE_KEYS.sidebarHidden) === HIDDEN);
+  const [hidden, setHidden] = useState(readSidebarHidden);
   useEffect(() => applySidebarHidden(hidden), [hidden]);
   const toggle = () => {
-    writeText(STORAGE_KEYS.sidebarHidden, hidden ? "shown" : HIDDEN);
+    storeSidebarHidden(!hidden);
     setHidden(!hidden);
   };
   useKeyActions(SIDEBAR_KEYS, { toggle });

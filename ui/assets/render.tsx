@@ -1,0 +1,49 @@
+// The frame inside the application store. The store opens the database when it
+// mounts; the frame is drawn once, over the loaded state (or over nothing, with
+// the message, when opening failed), and replaces the entry's skeleton.
+
+import { StrictMode, useLayoutEffect } from "react";
+import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
+import { TodoProvider } from "../app/TodoProvider";
+import { useTodoState } from "../app/todoHooks";
+import { detectPlatform, type Platform } from "../core/platform";
+import { flushAll } from "../views/controls/pageSaves";
+import { AppFrame } from "../views/frame/AppFrame";
+import { registerCloseHook } from "../views/frame/closeHook";
+import { CommandLineRunner } from "../views/frame/CommandLineRunner";
+import { prefetchView } from "../views/frame/MainView";
+import { START_VIEW } from "../views/frame/navigation";
+import { removeSkeleton } from "./skeleton";
+
+function OpenedFrame({ platform }: { platform: Platform }) {
+  const opened = useTodoState((fields) => fields.ready || fields.message !== null);
+  useLayoutEffect(() => {
+    if (opened) removeSkeleton();
+  }, [opened]);
+  return opened ? <AppFrame platform={platform} /> : null;
+}
+
+const platform = detectPlatform();
+const root = document.getElementById("root");
+if (!root) throw new Error("The entry page has no #root element");
+// At once rather than in a later task, so the store starts opening the database now.
+const reactRoot = createRoot(root);
+flushSync(() =>
+  reactRoot.render(
+    <StrictMode>
+      <TodoProvider>
+        <OpenedFrame platform={platform} />
+        <CommandLineRunner />
+      </TodoProvider>
+    </StrictMode>,
+  ),
+);
+// The window opens on this view: its chunk arrives while the state loads.
+prefetchView(START_VIEW);
+
+try {
+  registerCloseHook(platform, flushAll);
+} catch {
+  // Without the hook the host still closes the window itself.
+}
