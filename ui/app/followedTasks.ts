@@ -33,8 +33,12 @@ function changedTasks(from: Tasks, to: Tasks): Changed {
   // The log never takes a record away, so the changed ones are those that differ.
   if (to.size < from.size) changed = null;
   else {
+    // A state's next map is a copy of the last with a few records set, so both hold their
+    // ids in the same order: walking them side by side spares a lookup for each id.
+    const earlier = from.entries();
     for (const [id, task] of to) {
-      const old = from.get(id);
+      const beside = earlier.next().value;
+      const old = beside?.[0] === id ? beside[1] : from.get(id);
       if (old === task) continue;
       if (changed.length === PATCH_UP_TO) {
         changed = null;

@@ -96,3 +96,23 @@ describe("the Inbox and the counts, followed change by change", () => {
     }
   });
 });
+
+describe("the Inbox followed across a state built afresh", () => {
+  it("matches a fresh pass when the next tasks map holds its ids in another order", () => {
+    const materializer = new Materializer();
+    materializer.add(
+      seedChanges({
+        tasks: Array.from({ length: 20 }, (_, i) => ({ id: `t${i}`, title: `Task ${i}` })),
+      }),
+    );
+    const state = materializer.state();
+    expect(viewContent({ kind: "inbox" }, state, DAYS[1], new Set()).visible).toHaveLength(20);
+    // The same records in reverse order, one of them completed: as a snapshot might give them.
+    const reversed = new Map([...state.tasks].reverse());
+    reversed.set("t7", { ...state.tasks.get("t7")!, completedAt: "2025-01-15T09:00:00.000Z" });
+    const next = { ...state, tasks: reversed };
+    expect(viewContent({ kind: "inbox" }, next, DAYS[1], new Set()).visible).toEqual(
+      inboxTasks(next),
+    );
+  });
+});
