@@ -99,6 +99,15 @@ function grown<T extends Float64Array | Uint8Array>(array: T, length: number): T
   return next;
 }
 
+/** Room for this many slots, so a long run of new ones grows the arrays once. */
+function reserve(store: KindStore, slots: number): void {
+  if (slots <= store.deletedForGood.length) return;
+  const width = store.fields.length;
+  store.stamps = grown(store.stamps, 2 * slots * width);
+  store.deletedForGood = grown(store.deletedForGood, slots);
+  store.pending = grown(store.pending, slots);
+}
+
 function slotFor(store: KindStore, id: string): number {
   let slot = store.slotOf.get(id);
   if (slot !== undefined) return slot;
@@ -107,12 +116,7 @@ function slotFor(store: KindStore, id: string): number {
   store.ids.push(id);
   const width = store.fields.length;
   for (let i = 0; i < width; i++) store.values.push(undefined);
-  if (slot === store.deletedForGood.length) {
-    const capacity = slot * 2;
-    store.stamps = grown(store.stamps, 2 * capacity * width);
-    store.deletedForGood = grown(store.deletedForGood, capacity);
-    store.pending = grown(store.pending, capacity);
-  }
+  if (slot === store.deletedForGood.length) reserve(store, slot * 2);
   return slot;
 }
 
@@ -195,21 +199,27 @@ export class Materializer {
     if (!store || !this.#restorable(store, run, nodeNames)) return false;
     const nodes = nodeNames.map((name) => this.#node(name));
     const width = store.fields.length;
-    const slots = run.ids.map((id) => slotFor(store, id));
-    for (const [field, saved] of Object.entries(run.fields)) {
+    const { ids, gone, fields } = run;
+    const first = store.ids.length;
+    reserve(store, first + ids.length);
+    for (const id of ids) slotFor(store, id);
+    // Plain loops: a snapshot is read once, mostly before the engine optimises anything.
+    for (const [field, saved] of Object.entries(fields)) {
+      const { values, ms, counters } = saved;
+      const savedNodes = saved.nodes;
       const c = store.columns.get(field)?.index ?? 0;
-      slots.forEach((slot, i) => {
-        const ms = saved.ms[i] ?? NONE;
-        if (ms === NONE) return;
-        const cell = slot * width + c;
-        const node = nodes[saved.nodes[i] ?? 0] ?? 0;
-        store.values[cell] = saved.values[i];
-        store.stamps[2 * cell] = ms;
-        store.stamps[2 * cell + 1] = (saved.counters[i] ?? 0) * NODE_SPAN + node;
-      });
+      for (let i = 0; i < ids.length; i++) {
+        const at = ms[i] ?? NONE;
+        if (at === NONE) continue;
+        const cell = (first + i) * width + c;
+        store.values[cell] = values[i];
+        store.stamps[2 * cell] = at;
+        store.stamps[2 * cell + 1] =
+          (counters[i] ?? 0) * NODE_SPAN + (nodes[savedNodes[i] ?? 0] ?? 0);
+      }
     }
-    for (const i of run.gone) store.deletedForGood[slots[i] ?? 0] = 1;
-    for (const slot of slots) markChanged(store, slot);
+    for (const i of gone) store.deletedForGood[first + i] = 1;
+    for (let slot = first; slot < store.ids.length; slot++) markChanged(store, slot);
     return true;
   }
 
@@ -220,11 +230,14 @@ export class Materializer {
     if (!nodeNames.every((name) => typeof name === "string" && isValidHlc(formatHlc(0, 0, name)))) {
       return false;
     }
-    const unique = new Set(ids);
-    if (unique.size !== ids.length) return false;
-    for (const id of ids) if (typeof id !== "string" || store.slotOf.has(id)) return false;
+    const unique = new Set<unknown>();
+    for (const id of ids) {
+      if (typeof id !== "string" || store.slotOf.has(id) || unique.has(id)) return false;
+      unique.add(id);
+    }
     if (gone.length > 0 && !store.schema.permanentDeletion) return false;
     if (!gone.every((i) => isCountUpTo(i, ids.length - 1))) return false;
+    const lastNode = nodeNames.length - 1;
     for (const [field, saved] of Object.entries(fields)) {
       const column = store.columns.get(field);
       if (column === undefined || typeof saved !== "object" || saved === null) return false;
@@ -233,12 +246,20 @@ export class Materializer {
       if (!columns.every((list) => Array.isArray(list) && list.length === ids.length)) {
         return false;
       }
+      const test = column.test;
       for (let i = 0; i < ids.length; i++) {
-        if (ms[i] === NONE) continue;
-        if (!isCountUpTo(ms[i], MAX_MS) || !isCountUpTo(counters[i], MAX_COUNTER)) return false;
-        if (!isCountUpTo(nodes[i], nodeNames.length - 1)) return false;
+        const at: unknown = ms[i];
+        if (at === NONE) continue;
+        const counter: unknown = counters[i];
+        const node: unknown = nodes[i];
+        if (typeof at !== "number" || !(at >= 0 && at <= MAX_MS && Math.floor(at) === at)) {
+          return false;
+        }
+        if (typeof counter !== "number" || !(counter >= 0 && counter <= MAX_COUNTER)) return false;
+        if (typeof node !== "number" || !(node >= 0 && node <= lastNode)) return false;
+        if (Math.floor(counter) !== counter || Math.floor(node) !== node) return false;
         const value = values[i];
-        if (value === undefined || !column.test(value)) return false;
+        if (value === undefined || !test(value)) return false;
       }
     }
     return true;
