@@ -2,8 +2,10 @@
 // 5 languages) against a page of 20 blocks, alternately. One key typed into the
 // last block, then the window loses focus, which flushes the save; the figure
 // runs from that flush to "Saved" shown, and the host's part is the time from
-// the page's write message handed to the channel to its answer.
-// Run: TALLYFERN_APP=… xvfb-run -a -s "-screen 0 1280x800x24" npx tsx bench/window/pageSave.ts
+// the page's write message handed to the channel to its answer. With
+// TALLYFERN_BASE_APP, a second build runs beside the first, rounds alternating.
+// Run: TALLYFERN_APP=… [TALLYFERN_BASE_APP=…] \
+//   xvfb-run -a -s "-screen 0 1280x800x24" npx tsx bench/window/pageSave.ts
 
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -115,31 +117,44 @@ async function save(session: AppSession): Promise<Saved> {
   })) as Saved;
 }
 
-const dataHome = await seededHome();
+const builds = Object.entries({
+  app: process.env.TALLYFERN_APP ?? "",
+  base: process.env.TALLYFERN_BASE_APP ?? "",
+}).filter(([, binary]) => binary !== "");
 const figures = new Map<string, number[]>();
 const record = (name: string, value: number) =>
   figures.set(name, [...(figures.get(name) ?? []), value]);
-const session = await launch(process.env.TALLYFERN_APP ?? "", dataHome);
+const homes: string[] = [];
+const sessions: AppSession[] = [];
 try {
-  // The editor chunk and the grammars are fetched once, outside the figures.
-  for (const page of PAGES) await open(session, page.title, page.blocks);
+  for (const [, binary] of builds) {
+    homes.push(await seededHome());
+    sessions.push(await launch(binary, homes.at(-1)));
+    // The editor chunk and the grammars are fetched once, outside the figures.
+    for (const page of PAGES) await open(sessions.at(-1)!, page.title, page.blocks);
+  }
   for (let round = 0; round < ROUNDS; round++) {
-    for (const page of round % 2 ? [...PAGES].reverse() : PAGES) {
-      await open(session, page.title, page.blocks);
-      const { total, write } = await save(session);
-      record(`${page.title} flush to "Saved"`, total);
-      record(`${page.title} host's write`, write);
-      record(`${page.title} in the page`, total - write);
+    const order = builds.map((_, at) => at);
+    if (round % 2) order.reverse();
+    for (const at of order) {
+      for (const page of round % 2 ? [...PAGES].reverse() : PAGES) {
+        await open(sessions[at]!, page.title, page.blocks);
+        const { total, write } = await save(sessions[at]!);
+        const name = `${builds[at]![0]}: ${page.title}`;
+        record(`${name} flush to "Saved"`, total);
+        record(`${name} host's write`, write);
+        record(`${name} in the page`, total - write);
+      }
     }
   }
 } finally {
-  await session.close();
-  rmSync(dataHome, { recursive: true, force: true });
+  for (const session of sessions) await session.close();
+  for (const home of homes) rmSync(home, { recursive: true, force: true });
 }
 console.log(`medians of ${ROUNDS} interleaved rounds (ms):`);
 for (const [name, values] of figures) {
   const sorted = [...values].sort((a, b) => a - b);
   console.log(
-    `  ${name.padEnd(28)} ${median(values).toFixed(1).padStart(7)}   range ${sorted[0]!.toFixed(1)}–${sorted.at(-1)!.toFixed(1)}`,
+    `  ${name.padEnd(34)} ${median(values).toFixed(1).padStart(7)}   range ${sorted[0]!.toFixed(1)}–${sorted.at(-1)!.toFixed(1)}`,
   );
 }
