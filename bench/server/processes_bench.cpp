@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "open_storage.h"
+#include "pg_db.h"
+#include "postgres_storage.h"
 #include "support/running_server.h"
 #include "support/test_backend.h"
 #include "tokens.h"
@@ -113,6 +115,39 @@ double syncs_per_second(const std::vector<std::uint16_t>& ports,
     return kClients * kSyncs / seconds;
 }
 
+// PostgreSQL's own commit rate on the same database, disk and settings, as a reference: each
+// transaction is what a small sync's push does (its account's row locked, five rows of a
+// change's size inserted, the row updated, COMMIT), from `connections` sessions, as many as
+// the servers' pools.
+double pgbench_commits_per_second(const std::string& db, int connections) {
+    std::string script = "/tmp/tallyfern-processes-bench-" + std::to_string(::getpid()) + ".sql";
+    if (FILE* file = std::fopen(script.c_str(), "w")) {
+        std::fputs(
+            "\\set a random(1, 100)\n"
+            "BEGIN;\n"
+            "SELECT 1 FROM accounts WHERE id = :a FOR UPDATE;\n"
+            "INSERT INTO commit_reference SELECT :a, g, repeat('x', 120) "
+            "FROM generate_series(1, 5) g;\n"
+            "UPDATE accounts SET last_seq = last_seq WHERE id = :a;\n"
+            "COMMIT;\n",
+            file);
+        std::fclose(file);
+    }
+    std::string command = "/usr/lib/postgresql/15/bin/pgbench -n -M prepared -T 3 -j 4 -c " +
+                          std::to_string(connections) + " -f " + script + " '" + db +
+                          "' 2>/dev/null";
+    double tps = 0;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, out)) {
+            std::sscanf(line, "tps = %lf (without initial connection time)", &tps);
+        }
+        pclose(out);
+    }
+    std::remove(script.c_str());
+    return tps;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -136,6 +171,8 @@ int main(int argc, char** argv) {
     std::string db = TestPostgres::instance().create_database();
     std::vector<std::string> tokens;
     {
+        tallyfern::sync::PgConnection(db).exec(
+            "CREATE TABLE commit_reference (account_id BIGINT, n INT, body TEXT)");
         auto storage = tallyfern::sync::open_storage(db);
         for (int c = 0; c < kClients; ++c) {
             tallyfern::sync::IssuedToken token = tallyfern::sync::issue_token();
@@ -149,11 +186,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "a server did not start\n");
         return 1;
     }
-    std::vector<double> one, two;
+    std::vector<double> one, two, commits_one, commits_two;
     int failed = 0;
+    const int pool = static_cast<int>(tallyfern::sync::PostgresStorage::kDefaultPool);
     for (int round = 0; round < kRounds; ++round) {  // interleaved
         one.push_back(syncs_per_second({first.port}, tokens, 2 * round, failed));
         two.push_back(syncs_per_second({first.port, second.port}, tokens, 2 * round + 1, failed));
+        commits_one.push_back(pgbench_commits_per_second(db, pool));
+        commits_two.push_back(pgbench_commits_per_second(db, 2 * pool));
     }
     for (Process p : {first, second}) {
         kill(p.pid, SIGTERM);
@@ -164,5 +204,10 @@ int main(int argc, char** argv) {
         "process %.0f syncs/s, two processes %.0f syncs/s, ratio %.2f, %d failed\n",
         kClients, kSyncs, kRounds, kServerCores, median(one), median(two),
         median(two) / median(one), failed);
+    std::printf(
+        "PostgreSQL alone (pgbench, a push's statements), same rounds: %d sessions %.0f "
+        "commits/s, %d sessions %.0f commits/s, ratio %.2f\n",
+        pool, median(commits_one), 2 * pool, median(commits_two),
+        median(commits_two) / median(commits_one));
     return failed ? 1 : 0;
 }

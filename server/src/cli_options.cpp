@@ -46,7 +46,7 @@ serve: answers POST /sync for the devices whose tokens are in the database.
   --max-per-address N    open connections from one non-loopback address (default 128)
   --cache SIZE           SQLite: memory for the page caches, half for writing, the rest
                          shared by up to 64 concurrent pulls (default 64MiB)
-  --pool N               PostgreSQL: connections at most (default 64)
+  --pool N               PostgreSQL: connections at most (default 32)
   --threads N            worker threads (default: one per core, at least 2)
   --log-requests         one line per request on stderr: method, path, status, duration
                          (server errors are always logged; tokens and headers never are)

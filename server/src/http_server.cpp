@@ -77,7 +77,8 @@ HttpServer::HttpServer(Storage& storage, ServerOptions options, Clock clock)
     : options_(std::move(options)),
       exchange_(storage, options_.rules, options_.pages, options_.limits.max_body_bytes,
                 std::move(clock)),
-      connections_(options_.connections) {}
+      connections_(options_.connections),
+      storage_concurrency_(storage.concurrency()) {}
 
 HttpServer::~HttpServer() { stop(); }
 
@@ -92,8 +93,11 @@ std::uint16_t HttpServer::start() {
     unsigned threads = options_.threads;
     if (threads == 0) threads = std::max(2u, std::thread::hardware_concurrency());
     // Most storage workers spend their time waiting for a group commit; the more of them wait
-    // together, the more pushes share one sync to disk.
-    io_ = std::make_unique<Io>(threads, std::max(16u, 4 * threads));
+    // together, the more pushes share one sync to disk. Storage that serves fewer calls at
+    // once better gets no more than that.
+    unsigned workers = storage_concurrency_ > 0 ? static_cast<unsigned>(storage_concurrency_)
+                                                : std::max(16u, 4 * threads);
+    io_ = std::make_unique<Io>(threads, workers);
     if (options_.tls) io_->tls.emplace(make_tls_context(*options_.tls));
     tcp::endpoint endpoint{net::ip::make_address(*address), options_.port};
     try {

@@ -52,6 +52,7 @@ class HttpServer {
     ServerOptions options_;
     SyncExchange exchange_;
     ConnectionTable connections_;
+    std::size_t storage_concurrency_;
     std::atomic<std::size_t> open_{0};  // sessions still running, including shed ones
     std::optional<SessionContext> context_;
     std::unique_ptr<Io> io_;  // last: its connections use everything above

@@ -22,6 +22,10 @@ bool is_unavailable(std::string_view state) {
 
 PgResult::PgResult(pg_result* result) : result_(result) {}
 PgResult::PgResult(PgResult&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+PgResult& PgResult::operator=(PgResult&& other) noexcept {
+    std::swap(result_, other.result_);
+    return *this;
+}
 PgResult::~PgResult() { PQclear(result_); }
 
 pg_result* PgResult::release() { return std::exchange(result_, nullptr); }

@@ -22,6 +22,7 @@ class PgResult {
   public:
     explicit PgResult(pg_result* result);
     PgResult(PgResult&&) noexcept;
+    PgResult& operator=(PgResult&&) noexcept;
     PgResult(const PgResult&) = delete;
     PgResult& operator=(const PgResult&) = delete;
     ~PgResult();
@@ -111,6 +112,7 @@ class PgPool {
     // Waits for a free connection; throws StorageUnavailable when none frees up in time or the
     // database cannot be reached.
     std::unique_ptr<Lease> take();
+    std::size_t size() const { return size_; }
 
   private:
     void give_back(std::unique_ptr<PgConnection> connection);

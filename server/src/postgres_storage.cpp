@@ -1,6 +1,7 @@
 #include "postgres_storage.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <unordered_map>
 
@@ -59,6 +60,9 @@ void prepare_statements(PgConnection& db) {
     // Every statement reads through an index whatever its parameters; planning each run anew
     // (what PostgreSQL does while a custom plan looks cheaper) took a third of its time.
     db.exec("SET plan_cache_mode = force_generic_plan");
+    // Nor should a plan made while a table was small, or its statistics were stale, scan it:
+    // on a busy server the accounts' rows hold many dead versions, and a stream grows.
+    db.exec("SET enable_seqscan = off; SET enable_bitmapscan = off");
     db.prepare("account_add", with_now("INSERT INTO accounts (name, created_at) VALUES ($1, ",
                                        ") ON CONFLICT (name) DO NOTHING"));
     db.prepare("token_add", with_now("INSERT INTO tokens (selector, account_id, hash, created_at) "
@@ -82,19 +86,20 @@ void prepare_statements(PgConnection& db) {
     // A push in one statement, run while the account's row is locked so that nobody else
     // inserts for the account meanwhile: the changes whose stamps the account does not hold yet
     // (the first of repeats) numbered on from its last position in the order they came, and the
-    // account moved on to the last of them. The stamps held are found through the index, one
-    // look-up per pushed stamp, not by reading the account's whole stream. Returns the position
-    // and stamp of each change stored, and whether it is page content.
+    // account moved on to the last of them. The stamps held are looked up one by one, each
+    // through the unique index (a lateral look-up with a limit: no plan can turn it into a read
+    // of the account's whole stream). Returns the position and stamp of each change stored, and
+    // whether it is page content.
     db.prepare(
         "changes_add",
         "WITH pushed AS ("
         "  SELECT * FROM unnest($2::text[], $3::text[], $4::text[], $5::text[], $6::text[])"
         "    WITH ORDINALITY AS p (hlc, entity, id, field, value_json, n)"
-        "), held AS ("
-        "  SELECT hlc FROM changes WHERE account_id = $1 AND hlc = ANY ($2::text[] COLLATE \"C\")"
         "), fresh AS ("
-        "  SELECT DISTINCT ON (hlc) * FROM pushed"
-        "  WHERE hlc COLLATE \"C\" NOT IN (SELECT hlc FROM held) ORDER BY hlc, n"
+        "  SELECT DISTINCT ON (p.hlc) p.* FROM pushed p LEFT JOIN LATERAL ("
+        "    SELECT true AS held FROM changes c"
+        "    WHERE c.account_id = $1 AND c.hlc = p.hlc COLLATE \"C\" LIMIT 1"
+        "  ) h ON true WHERE h.held IS NULL ORDER BY p.hlc, p.n"
         "), numbered AS ("
         "  SELECT a.last_seq + row_number() OVER (ORDER BY f.n) AS seq,"
         "    f.hlc, f.entity, f.id, f.field, f.value_json FROM fresh f JOIN accounts a ON a.id = $1"
@@ -201,15 +206,44 @@ std::string array_literal(const std::vector<std::string>& items) {
     return literal;
 }
 
+// The pushed changes as the five array parameters of changes_add: stamps, entities, ids,
+// fields and values.
+std::array<std::string, 5> columns_of(std::span<const ChangeRecord> changes) {
+    std::vector<std::string> columns[5];
+    for (const ChangeRecord& change : changes) {
+        const std::string* fields[] = {&change.hlc, &change.entity, &change.id, &change.field,
+                                       &change.value_json};
+        for (int k = 0; k < 5; ++k) columns[k].push_back(*fields[k]);
+    }
+    std::array<std::string, 5> arrays;
+    for (int k = 0; k < 5; ++k) arrays[k] = array_literal(columns[k]);
+    return arrays;
+}
+
 // Holds a read-only repeatable-read transaction: every read sees the database as it was at
-// the first one.
+// the first one. The transaction opens together with the stamp at the position the caller
+// reads after and the page there, which an answer reads first: a small answer waits for the
+// database once.
 class PostgresSnapshot final : public ChangeSnapshot {
   public:
-    PostgresSnapshot(std::unique_ptr<PgPool::Lease> lease, AccountId account)
-        : lease_(std::move(lease)), account_(std::to_string(account)) {
+    // The page read as the snapshot opens: what an answer asks for first.
+    static constexpr std::size_t kAheadRows = 512;
+    static constexpr std::size_t kAheadBytes = 256 * 1024;
+
+    PostgresSnapshot(std::unique_ptr<PgPool::Lease> lease, AccountId account,
+                     std::int64_t read_after)
+        : lease_(std::move(lease)), account_(std::to_string(account)), ahead_after_(read_after) {
+        std::string at = std::to_string(read_after);
+        std::string rows = bigint(kAheadRows);
+        std::string bytes = bigint(kAheadBytes);
         std::vector<PgResult> opened =
-            (*lease_)->run_together({{"begin_snapshot", {}}, {"account_latest", {account_}}});
+            (*lease_)->run_together({{"begin_snapshot", {}},
+                                     {"account_latest", {account_}},
+                                     {"change_stamp", {account_, at}},
+                                     {"changes_after", {account_, at, rows, bytes}}});
         latest_ = opened[1].rows() ? opened[1].integer(0, 0) : 0;
+        if (opened[2].rows() > 0) ahead_stamp_ = std::string(opened[2].text(0, 0));
+        ahead_.emplace(std::move(opened[3]));
     }
     // The answer goes out without waiting for the end of the read.
     ~PostgresSnapshot() override { (*lease_)->roll_back_later(); }
@@ -220,39 +254,62 @@ class PostgresSnapshot final : public ChangeSnapshot {
                                    std::size_t max_value_bytes) override {
         // Every position up to latest() is filled and nothing is above it: no need to ask.
         if (after >= latest_) return {};
-        // BIGINT parameters: "no limit" is the largest of them.
-        auto bigint = [](std::size_t n) {
-            return std::to_string(
-                std::min<std::size_t>(n, std::numeric_limits<std::int64_t>::max()));
-        };
+        if (ahead_ && after == ahead_after_ && max_rows <= kAheadRows &&
+            max_value_bytes <= kAheadBytes) {
+            PgResult rows = std::move(*ahead_);
+            ahead_.reset();
+            return changes_of(rows, max_rows, max_value_bytes);
+        }
         std::string from = std::to_string(after);
         std::string rows = bigint(max_rows);
         std::string bytes = bigint(max_value_bytes);
         PgResult result = (*lease_)->run("changes_after", {account_, from, rows, bytes});
-        std::vector<StoredChange> page;
-        page.reserve(static_cast<std::size_t>(result.rows()));
-        for (int r = 0; r < result.rows(); ++r) {
-            bool superseded = result.is_null(r, 5);
-            page.push_back({result.integer(r, 0),
-                            {std::string(result.text(r, 1)), std::string(result.text(r, 2)),
-                             std::string(result.text(r, 3)), std::string(result.text(r, 4)),
-                             superseded ? std::string() : std::string(result.text(r, 5))},
-                            superseded});
-        }
-        return page;
+        return changes_of(result, max_rows, max_value_bytes);
     }
 
     std::optional<std::string> stamp_at(std::int64_t position) override {
         if (position > latest_) return std::nullopt;
+        if (position == ahead_after_) return ahead_stamp_;
         PgResult result = (*lease_)->run("change_stamp", {account_, std::to_string(position)});
         if (result.rows() == 0) return std::nullopt;
         return std::string(result.text(0, 0));
     }
 
   private:
+    // BIGINT parameters: "no limit" is the largest of them.
+    static std::string bigint(std::size_t n) {
+        return std::to_string(std::min<std::size_t>(n, std::numeric_limits<std::int64_t>::max()));
+    }
+
+    // The rows of a changes_after result that fit the limits, as it would have returned them
+    // with these (no larger) limits: at most `max_rows`, ending with the one that brings the
+    // values read to `max_value_bytes`.
+    static std::vector<StoredChange> changes_of(const PgResult& result, std::size_t max_rows,
+                                                std::size_t max_value_bytes) {
+        std::vector<StoredChange> page;
+        std::size_t bytes = 0;
+        for (int r = 0; r < result.rows() && page.size() < max_rows && bytes < max_value_bytes;
+             ++r) {
+            bool superseded = result.is_null(r, 5);
+            std::string_view value = superseded ? std::string_view() : result.text(r, 5);
+            bytes += value.size();
+            page.push_back({result.integer(r, 0),
+                            {std::string(result.text(r, 1)), std::string(result.text(r, 2)),
+                             std::string(result.text(r, 3)), std::string(result.text(r, 4)),
+                             std::string(value)},
+                            superseded});
+        }
+        return page;
+    }
+
     std::unique_ptr<PgPool::Lease> lease_;
     std::string account_;
     std::int64_t latest_ = 0;
+    // What was read as the snapshot opened: the stamp at `ahead_after_` and the page after it,
+    // until that page is asked for.
+    std::int64_t ahead_after_;
+    std::optional<std::string> ahead_stamp_;
+    std::optional<PgResult> ahead_;
 };
 
 // The same superseding as the SQLite backend, inside the push's transaction.
@@ -326,16 +383,10 @@ bool PostgresStorage::revoke_token(std::string_view selector) {
 // database per push, two when page content has to be superseded before the commit.
 std::size_t PostgresStorage::append(AccountId account, std::span<const ChangeRecord> changes) {
     std::string id = std::to_string(account);
-    std::vector<std::string> columns[5];
-    bool page_content = false;
-    for (const ChangeRecord& change : changes) {
-        const std::string* fields[] = {&change.hlc, &change.entity, &change.id, &change.field,
-                                       &change.value_json};
-        for (int k = 0; k < 5; ++k) columns[k].push_back(*fields[k]);
-        page_content = page_content || is_page_content(change.entity, change.field);
-    }
-    std::string arrays[5];
-    for (int k = 0; k < 5; ++k) arrays[k] = array_literal(columns[k]);
+    std::array<std::string, 5> arrays = columns_of(changes);
+    bool page_content = std::any_of(changes.begin(), changes.end(), [](const ChangeRecord& c) {
+        return is_page_content(c.entity, c.field);
+    });
     std::vector<PgCall> calls{
         {"begin", {}},
         {"account_lock", {id}},
@@ -364,8 +415,9 @@ std::size_t PostgresStorage::append(AccountId account, std::span<const ChangeRec
     return static_cast<std::size_t>(added.rows());
 }
 
-std::unique_ptr<ChangeSnapshot> PostgresStorage::snapshot(AccountId account) {
-    return std::make_unique<PostgresSnapshot>(pool_.take(), account);
+std::unique_ptr<ChangeSnapshot> PostgresStorage::snapshot(AccountId account,
+                                                          std::int64_t read_after) {
+    return std::make_unique<PostgresSnapshot>(pool_.take(), account, read_after);
 }
 
 }  // namespace tallyfern::sync

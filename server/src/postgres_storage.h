@@ -19,7 +19,7 @@ bool is_postgres_url(std::string_view db);
 // read from one repeatable-read snapshot. Nothing is kept in a process's memory between calls.
 class PostgresStorage final : public Storage {
   public:
-    static constexpr std::size_t kDefaultPool = 64;
+    static constexpr std::size_t kDefaultPool = 32;
     PostgresStorage(std::string conninfo, std::size_t pool_size = kDefaultPool);
 
     void add_token(std::string_view account, std::string_view selector,
@@ -29,7 +29,10 @@ class PostgresStorage final : public Storage {
     bool revoke_token(std::string_view selector) override;
 
     std::size_t append(AccountId account, std::span<const ChangeRecord> changes) override;
-    std::unique_ptr<ChangeSnapshot> snapshot(AccountId account) override;
+    using Storage::snapshot;
+    std::unique_ptr<ChangeSnapshot> snapshot(AccountId account, std::int64_t read_after) override;
+    // One call per connection: more sessions at work than that only queue inside PostgreSQL.
+    std::size_t concurrency() const override { return pool_.size(); }
 
   private:
     PgPool pool_;

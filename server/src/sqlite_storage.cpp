@@ -456,7 +456,8 @@ void SqliteStorage::commit_group(const std::vector<PendingAppend*>& group) {
     }
 }
 
-std::unique_ptr<ChangeSnapshot> SqliteStorage::snapshot(AccountId account) {
+// Reads cost no wait here: nothing is read ahead.
+std::unique_ptr<ChangeSnapshot> SqliteStorage::snapshot(AccountId account, std::int64_t) {
     return std::make_unique<SqliteSnapshot>(std::make_unique<Lease>(*this, take_reader()), account);
 }
 

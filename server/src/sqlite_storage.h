@@ -30,7 +30,8 @@ class SqliteStorage final : public Storage {
     bool revoke_token(std::string_view selector) override;
 
     std::size_t append(AccountId account, std::span<const ChangeRecord> changes) override;
-    std::unique_ptr<ChangeSnapshot> snapshot(AccountId account) override;
+    using Storage::snapshot;
+    std::unique_ptr<ChangeSnapshot> snapshot(AccountId account, std::int64_t read_after) override;
 
     // A reader connection, back to the pool when the lease ends.
     class Lease;

@@ -89,7 +89,15 @@ class Storage {
     // is stored superseded when a newer-stamped one of its page for which supersedes_older()
     // holds is there already. Stamps compare as byte strings.
     virtual std::size_t append(AccountId account, std::span<const ChangeRecord> changes) = 0;
-    virtual std::unique_ptr<ChangeSnapshot> snapshot(AccountId account) = 0;
+    // A snapshot taken now. The caller means to read first after `read_after` (a client's
+    // cursor, whose stamp it checks first): a backend may read those as the snapshot opens.
+    virtual std::unique_ptr<ChangeSnapshot> snapshot(AccountId account,
+                                                     std::int64_t read_after) = 0;
+    std::unique_ptr<ChangeSnapshot> snapshot(AccountId account) { return snapshot(account, 0); }
+
+    // How many calls at once it serves best, where that is fewer than a server would make;
+    // 0 when more at once never hurts.
+    virtual std::size_t concurrency() const { return 0; }
 };
 
 }  // namespace tallyfern::sync

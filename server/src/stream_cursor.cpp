@@ -16,9 +16,13 @@ StreamPoint point_of(std::int64_t position, std::string_view stamp) {
     return {position, stamp_check(stamp)};
 }
 
+std::int64_t claimed_position(std::optional<std::int64_t> cursor) {
+    return cursor ? *cursor / 65536 : 0;
+}
+
 StreamPoint resume_point(std::optional<std::int64_t> cursor, ChangeSnapshot& snapshot) {
     if (!cursor) return {};
-    StreamPoint claimed{*cursor / 65536, static_cast<std::uint16_t>(*cursor % 65536)};
+    StreamPoint claimed{claimed_position(cursor), static_cast<std::uint16_t>(*cursor % 65536)};
     if (claimed.position == 0) return {};
     std::optional<std::string> stamp = snapshot.stamp_at(claimed.position);
     if (!stamp || stamp_check(*stamp) != claimed.check) return {};

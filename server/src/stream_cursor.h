@@ -27,6 +27,9 @@ std::uint16_t stamp_check(std::string_view stamp);
 // The point just after the change at `position` with stamp `stamp`.
 StreamPoint point_of(std::int64_t position, std::string_view stamp);
 
+// The position a client's cursor names (nullopt: none, 0), before its check is known to hold.
+std::int64_t claimed_position(std::optional<std::int64_t> cursor);
+
 // Where to resume for a client's cursor (nullopt: none): that point when the stamp at its
 // position matches, else the start.
 StreamPoint resume_point(std::optional<std::int64_t> cursor, ChangeSnapshot& snapshot);

@@ -65,7 +65,8 @@ std::variant<Refusal, PullResponse> SyncExchange::run(AccountId account, std::st
     if (!request.changes.empty()) storage_.append(account, request.changes);
 
     // Taken after the push committed, so the pushed changes are in it.
-    std::unique_ptr<ChangeSnapshot> snapshot = storage_.snapshot(account);
+    std::unique_ptr<ChangeSnapshot> snapshot =
+        storage_.snapshot(account, claimed_position(request.cursor));
     // A cursor from another history of the stream (a server restored from a backup, or a
     // different server) is answered from the start: the device then catches up on what it lacks.
     StreamPoint after = resume_point(request.cursor, *snapshot);

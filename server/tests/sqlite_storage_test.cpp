@@ -134,6 +134,47 @@ TEST_F(StorageTest, StampAtNamesTheChangeAtAPosition) {
     EXPECT_FALSE(storage.snapshot(account("you"))->stamp_at(1));
 }
 
+// A backend may read the page after a client's cursor as the snapshot opens: whatever the
+// limits of the read that then asks for it, it gets what page() promises.
+TEST_F(StorageTest, APageReadAheadIsThePageAsked) {
+    AccountId me = account("me");
+    std::vector<ChangeRecord> rows;
+    for (int i = 0; i < 700; ++i) {
+        rows.push_back(record("s" + std::to_string(1000 + i), std::to_string(i % 97)));
+    }
+    storage.append(me, rows);
+    const std::vector<StoredChange> stream = all(me);
+    struct Read {
+        std::int64_t after;
+        std::size_t rows;
+        std::size_t bytes;
+    };
+    const Read reads[] = {{0, 4, SIZE_MAX},     {3, 100, 25},        {3, 100, 1},
+                          {3, 512, 256 * 1024}, {3, 600, 2000},      {3, 10, 2000},
+                          {699, 512, SIZE_MAX}, {700, 512, SIZE_MAX}};
+    for (const Read& read : reads) {
+        SCOPED_TRACE(testing::Message() << read.after << " " << read.rows << " " << read.bytes);
+        std::vector<std::int64_t> expected;
+        std::size_t bytes = 0;
+        for (const StoredChange& row : stream) {
+            if (row.seq <= read.after) continue;
+            if (expected.size() == read.rows || bytes >= read.bytes) break;
+            expected.push_back(row.seq);
+            bytes += row.change.value_json.size();
+        }
+        auto snapshot = storage.snapshot(me, read.after);
+        if (read.after > 0) {
+            EXPECT_EQ(snapshot->stamp_at(read.after), "s" + std::to_string(999 + read.after));
+        }
+        std::vector<std::int64_t> got;
+        for (const StoredChange& row : snapshot->page(read.after, read.rows, read.bytes)) {
+            got.push_back(row.seq);
+            EXPECT_EQ(row.change.value_json, stream[row.seq - 1].change.value_json);
+        }
+        EXPECT_EQ(got, expected);
+    }
+}
+
 ChangeRecord content(std::string hlc, std::string value, std::string page = "p1") {
     return {std::move(hlc), "page", std::move(page), "content", std::move(value)};
 }
