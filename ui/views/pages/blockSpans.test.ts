@@ -106,6 +106,7 @@ describe("the style of a long page", () => {
     );
     expect(style).toBe(
       [
+        `${list} > .bn-block-outer { transition: none; }`,
         `${list} > .bn-block-outer:nth-child(n+2):nth-child(-n+3),`,
         `${list} > .bn-block-outer:nth-child(n+6):nth-child(-n+7) { display: none; }`,
         `${list} > .bn-block-outer:nth-child(4) { margin-top: 50px; }`,

@@ -77,5 +77,10 @@ export function spanStyle(
     next = span.to + 1;
   }
   if (hidden.length === 0) return "";
-  return [`${hidden.join(",\n")} { display: none; }`, ...margins].join("\n");
+  // The editor eases the margins of blocks: a kept height must neither ease in nor out.
+  return [
+    `${block} { transition: none; }`,
+    `${hidden.join(",\n")} { display: none; }`,
+    ...margins,
+  ].join("\n");
 }

@@ -63,6 +63,10 @@ class BlockWindow {
     document.head.append(this.#style);
   }
 
+  get #selector(): string {
+    return `.bn-editor[data-block-window="${this.#scope}"] > .bn-block-group`;
+  }
+
   /** After each change of the editor's state. */
   update(previous: EditorState): void {
     const { state } = this.#view;
@@ -199,7 +203,10 @@ class BlockWindow {
     if (count < WINDOW_MIN_BLOCKS || !inStep) {
       this.#count = count;
       this.#spans = [];
-      this.#style.textContent = "";
+      // Kept heights go at once, not easing out.
+      this.#style.textContent = this.#style.textContent
+        ? `${this.#selector} > .bn-block-outer { transition: none; }`
+        : "";
       return;
     }
     if (this.#spans.length === 0) {
@@ -225,8 +232,7 @@ class BlockWindow {
       count - 1,
     ]);
     this.#count = count;
-    const selector = `.bn-editor[data-block-window="${this.#scope}"] > .bn-block-group`;
-    this.#style.textContent = spanStyle(selector, this.#spans, offsets);
+    this.#style.textContent = spanStyle(this.#selector, this.#spans, offsets);
     // Blocks drawn for the first time above the view may differ from their guess.
     if (anchor?.isConnected && anchor.getClientRects().length > 0) {
       const shift = anchor.getBoundingClientRect().top - anchorTop;
