@@ -31,7 +31,7 @@ async function openPage(storage: Record<string, string>): Promise<{ page: Page; 
     (window as unknown as { frames_: string[] }).frames_ = frames;
     const look = () => {
       const skeleton = document.getElementById("skeleton") !== null;
-      const frame = document.querySelector(".app:not(.skeleton)") !== null;
+      const frame = document.querySelector(".app:not(.skeleton)")?.checkVisibility() ?? false;
       frames.push(skeleton ? (frame ? "both" : "skeleton") : frame ? "frame" : "none");
       requestAnimationFrame(look);
     };
@@ -85,9 +85,9 @@ describe("start-up", () => {
     };
     expect(outline.sidebar.width).toBe(300);
     // The store is opening the database; the frame waits for the state rather than
-    // drawing an empty one first.
+    // showing an empty one first.
     await held.asked;
-    expect(await page.locator("main").count()).toBe(0);
+    expect(await page.locator("main").isVisible()).toBe(false);
 
     await held.release();
     await waitForReady(page);

@@ -1,8 +1,8 @@
 // The frame inside the application store. The store opens the database when it
-// mounts; the frame is drawn once, over the loaded state (or over nothing, with
-// the message, when opening failed), and replaces the entry's skeleton.
+// mounts; the frame shows once the state is loaded (or, when opening failed,
+// empty with the reason) and takes the place of the entry's skeleton.
 
-import { StrictMode, useLayoutEffect } from "react";
+import { Activity, StrictMode, useLayoutEffect } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { TodoProvider } from "../app/TodoProvider";
@@ -21,7 +21,12 @@ function OpenedFrame({ platform }: { platform: Platform }) {
   useLayoutEffect(() => {
     if (opened) removeSkeleton();
   }, [opened]);
-  return opened ? <AppFrame platform={platform} /> : null;
+  // Drawn out of sight while the database opens, so the code is warm when the state comes.
+  return (
+    <Activity mode={opened ? "visible" : "hidden"}>
+      <AppFrame platform={platform} />
+    </Activity>
+  );
 }
 
 const platform = detectPlatform();
