@@ -1,5 +1,6 @@
 // A long page in the real window: the web view appends the pieces after the
-// first screenfuls by itself, code in them included, until every block shows.
+// first screenfuls by itself, code in them included, until every block shows,
+// and drawing only the blocks around the view keeps scrolling through it steady.
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -56,4 +57,37 @@ it("shows every block of a long page, the last one coloured", async () => {
   const last = browser.$(".page-view [data-content-type=codeBlock] code span.shiki");
   await last.waitForExist({ timeout: 20000 });
   expect(await last.getText()).not.toBe("");
+});
+
+it("scrolls through the long page with a block always drawn in view and nothing jumping", async () => {
+  const { browser } = session!;
+  // Each step scrolls, waits two frames, and reports the block seen in the middle before and after.
+  const jumps = await browser.executeAsync((done: (jumps: string[]) => void) => {
+    const main = document.querySelector(".main")!;
+    const frame = () => new Promise((next) => requestAnimationFrame(() => setTimeout(next, 0)));
+    const middle = () => {
+      const area = main.getBoundingClientRect();
+      const hit = document.elementFromPoint(area.left + area.width / 2, area.top + area.height / 2);
+      return hit?.closest(".bn-editor > .bn-block-group > .bn-block-outer") ?? null;
+    };
+    void (async () => {
+      const found: string[] = [];
+      for (const delta of [...Array(30).fill(400), ...Array(30).fill(-400)]) {
+        const block = middle();
+        const top = block?.getBoundingClientRect().top ?? 0;
+        const before = main.scrollTop;
+        main.scrollTop += delta;
+        await frame();
+        await frame();
+        if (middle() === null) found.push(`nothing drawn in view at ${main.scrollTop}`);
+        const moved = main.scrollTop - before;
+        const now = block?.getBoundingClientRect().top ?? 0;
+        if (block && block.getClientRects().length > 0 && Math.abs(top - moved - now) > 1) {
+          found.push(`${block.textContent}: ${top} → ${now} after scrolling ${moved}`);
+        }
+      }
+      done(found);
+    })();
+  });
+  expect(jumps).toEqual([]);
 });
