@@ -76,10 +76,10 @@ export async function openDatabase({
   now,
 }: OpenDatabaseOptions): Promise<OpenedDatabase> {
   const log = await openLog();
-  const nodeId = await readOrCreateNodeId(log, newId);
+  // One load serves the first state and the clock, which goes past every stored stamp;
+  // it needs no node id, so the two are read together.
+  const [nodeId, loaded] = await Promise.all([readOrCreateNodeId(log, newId), loadState(log)]);
   const clock = createHlcClock(nodeId, () => now().getTime());
-  // One load serves the first state and the clock, which goes past every stored stamp.
-  const loaded = await loadState(log);
   if (loaded.place.greatest !== null) clock.receive(loaded.place.greatest);
   const domain = createDomainService({ log, clock, newId, now, loaded });
   return { log, clock, domain, unreadable: loaded.place.skipped };
