@@ -1,6 +1,13 @@
 // The list selection follows the chosen task while it stays in the list; when
 // it leaves, the row that took its place (shown clamped) becomes the chosen one.
-import { useCallback, useEffect, useRef, type Dispatch, type SetStateAction } from "react";
+import {
+  startTransition,
+  useCallback,
+  useEffect,
+  useRef,
+  type Dispatch,
+  type SetStateAction,
+} from "react";
 import type { Task } from "../../domain/entities";
 
 export interface ChosenRow {
@@ -28,10 +35,13 @@ export function useTaskSelection(
   const selection = followedIndex(visible, chosen);
   const shown = visible.length === 0 ? null : visible[Math.min(selection, visible.length - 1)];
   const shownId = shown ? shown.id : null;
-  // Once the chosen task has left, the row shown in its place is the one followed.
+  // Once the chosen task has left, the row shown in its place is the one followed. The
+  // screen already shows it, so remembering it waits until the frame is drawn.
   useEffect(() => {
-    if (shownId !== null && shownId !== chosen.id)
-      setChosen({ index: visible.findIndex((task) => task.id === shownId), id: shownId });
+    if (shownId !== null && shownId !== chosen.id) {
+      const index = visible.findIndex((task) => task.id === shownId);
+      startTransition(() => setChosen({ index, id: shownId }));
+    }
   }, [shownId, chosen.id, visible, setChosen]);
   const latest = useRef(visible);
   useEffect(() => {
