@@ -69,7 +69,7 @@ describe("change log", () => {
 
   it("stores every value as the JSON text JSON.stringify writes, through both appends", async () => {
     const controls = Array.from({ length: 32 }, (_, code) => String.fromCharCode(code)).join("");
-    const values: Change["value"][] = [
+    const texts = [
       "",
       controls,
       'quotes " and \\ backslashes \\" \x7f',
@@ -77,14 +77,19 @@ describe("change log", () => {
       "lone \ud800 high",
       "lone \udc00 low",
       "reversed \udc00\ud800 pair",
-      JSON.stringify({ v: 1, blocks: [{ type: "paragraph", content: 'a "b" \\n' }] }).repeat(500),
+      JSON.stringify({ v: 1, blocks: [{ type: "paragraph", content: 'a "b" \\n' }] }),
+    ];
+    // Short text and long text (page content) go to the host in different forms.
+    const values: Change["value"][] = [
+      ...texts,
+      ...texts.map((text) => text.repeat(2000 / Math.max(text.length, 1)).padEnd(1024, "·")),
       7,
       { nested: ['"', "\n"] },
     ];
     const batch = values.map((v, i) => change(stamp(10 + i), v, { field: `f${i}` }));
-    await log.append(batch.slice(0, 5));
+    await log.append(batch.slice(0, 9));
     const staged = log.stageAppend();
-    await staged.add(batch.slice(5));
+    await staged.add(batch.slice(9));
     await staged.commit();
     const stored = await db.getAllAsync<{ value_json: string }>(
       "SELECT value_json FROM changes ORDER BY hlc",

@@ -87,10 +87,12 @@ function toChange(row: ChangeRow): Change | null {
   return { entity, id, field, value, hlc: hlc as string };
 }
 
-// SQLite's json_quote writes a string exactly as JSON.stringify does, so text values go
-// as themselves and are quoted in the statement: long page content is escaped once on its
-// way to the host instead of twice. A lone surrogate cannot cross as text (the host reads
-// it as U+FFFD), so such a string goes as its JSON text.
+// SQLite's json_quote writes a string exactly as JSON.stringify does, so long text values go
+// as themselves and are quoted in the statement: page content is escaped once on its way to
+// the host instead of twice. Short ones go as JSON text, which costs less than the call. A
+// lone surrogate cannot cross as text (the host reads it as U+FFFD), so such a string goes
+// as its JSON text too.
+const QUOTED_FROM = 1024;
 const QUOTED_VALUE = "json_quote(?)";
 const JSON_VALUE = "?";
 const LONE_SURROGATE = /\p{Cs}/u;
@@ -104,7 +106,8 @@ function pushRow(params: SqlParam[], change: Change): string {
     throw new Error("Change is missing an hlc");
   }
   const value = change.value ?? null;
-  const quoted = typeof value === "string" && !LONE_SURROGATE.test(value);
+  const quoted =
+    typeof value === "string" && value.length >= QUOTED_FROM && !LONE_SURROGATE.test(value);
   params.push(
     change.hlc,
     change.entity,
