@@ -21,11 +21,14 @@ interface Opened {
 
 const text = (value: string) => [{ type: "text", text: value }];
 
-/** `count` blocks, every 40th a code block in one of five languages. */
+/**
+ * `count` blocks, every 40th and the last a code block in one of five
+ * languages: typing goes into the last block of either page.
+ */
 function documentOf(count: number): string {
   const blocks = Array.from({ length: count }, (_, i) => {
     const id = `b${i}`;
-    if (i % 40 === 39) {
+    if (i % 40 === 39 || i === count - 1) {
       const language = LANGUAGES[((i / 40) % LANGUAGES.length) | 0];
       return {
         id,

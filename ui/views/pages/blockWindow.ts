@@ -8,10 +8,15 @@ import { createExtension } from "@blocknote/core";
 import type { Node as PmNode } from "prosemirror-model";
 import { Plugin, type EditorState } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
+import { FIRST_PIECE } from "./blockPieces";
 import { drawnSpans, isDrawn, spanStyle, type Span } from "./blockSpans";
 
-/** Pages with fewer top-level blocks draw them all. */
-export const WINDOW_MIN_BLOCKS = 150;
+/**
+ * Pages with fewer top-level blocks draw them all. A long page reaches the
+ * editor in pieces: from its first piece on, the pieces appended are hidden
+ * before they are ever laid out.
+ */
+export const WINDOW_MIN_BLOCKS = FIRST_PIECE;
 /** Drawn blocks reach at least this many view heights beyond the view... */
 const KEEP = 0.5;
 /** ...and a move draws this many, so that small scrolls change nothing. */
