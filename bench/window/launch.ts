@@ -23,7 +23,12 @@ export async function launch(binary: string, dataHome?: string): Promise<AppSess
   try {
     const session = await startApp(dataHome === undefined ? {} : { dataHome });
     await session.browser.setTimeout({ script: 600000 });
+    // The app's skeleton shows the brand at once; its frame only once the state is loaded.
     await session.browser.$(".brand").waitForExist({ timeout: 20000 });
+    const shown = () =>
+      !document.getElementById("root") ||
+      document.querySelector('main[aria-busy="false"]') !== null;
+    await session.browser.waitUntil(() => session.browser.execute(shown), { timeout: 120000 });
     return session;
   } finally {
     if (app === undefined) delete process.env.TALLYFERN_APP;
@@ -115,7 +120,8 @@ export async function coldStart(binary: string, keptHome?: string) {
       };
       const poll = () => {
         const loaded = at("tallyfern:state-loaded");
-        if (!document.querySelector("main") || !Number.isNaN(loaded)) {
+        // The floor's page has no root for a frame, and no state to load.
+        if (!document.getElementById("root") || !Number.isNaN(loaded)) {
           done([at("first-contentful-paint"), loaded]);
         } else setTimeout(poll, 10);
       };
