@@ -1,14 +1,8 @@
 // The list selection follows the chosen task while it stays in the list; when
 // it leaves, the row that took its place (shown clamped) becomes the chosen one.
-import {
-  startTransition,
-  useCallback,
-  useEffect,
-  useRef,
-  type Dispatch,
-  type SetStateAction,
-} from "react";
+import { useCallback, useEffect, useRef, type Dispatch, type SetStateAction } from "react";
 import type { Task } from "../../domain/entities";
+import { afterFirstFrame } from "../today/afterFirstFrame";
 
 export interface ChosenRow {
   index: number;
@@ -36,12 +30,12 @@ export function useTaskSelection(
   const shown = visible.length === 0 ? null : visible[Math.min(selection, visible.length - 1)];
   const shownId = shown ? shown.id : null;
   // Once the chosen task has left, the row shown in its place is the one followed. The
-  // screen already shows it, so remembering it waits until the frame is drawn.
+  // screen already shows it, so remembering it (a render of the whole frame) waits until
+  // the frame is drawn; a selection made before that cancels it.
   useEffect(() => {
-    if (shownId !== null && shownId !== chosen.id) {
-      const index = visible.findIndex((task) => task.id === shownId);
-      startTransition(() => setChosen({ index, id: shownId }));
-    }
+    if (shownId === null || shownId === chosen.id) return undefined;
+    const index = visible.findIndex((task) => task.id === shownId);
+    return afterFirstFrame(() => setChosen({ index, id: shownId }));
   }, [shownId, chosen.id, visible, setChosen]);
   const latest = useRef(visible);
   useEffect(() => {
