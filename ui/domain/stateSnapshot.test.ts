@@ -91,6 +91,32 @@ describe("state snapshot", () => {
     expect((await decodeSnapshot(parts))?.materializer.state().tasks.size).toBe(12_000);
   });
 
+  it("reads back a state of many parts of several kinds as it was folded", async () => {
+    const random = seededRandom(77);
+    const changes = Array.from({ length: 40_000 }, (_, i) => {
+      const kind = random.pick(["task", "task", "task", "page", "project"] as const);
+      const field = random.pick(kind === "page" ? ["title", "order"] : ["deleted", "order"]);
+      const value =
+        field === "order" ? random.int(9) : field === "deleted" ? random.chance(0.1) : "T";
+      const named = kind === "project" ? "name" : "title";
+      const id = `${kind}-${random.int(13_000)}`;
+      const hlc = formatHlc(
+        1_700_000_000_000 + random.int(1e6),
+        random.int(3),
+        random.pick(["a", "b"]),
+      );
+      return [
+        { entity: kind, id, field: named, value: `${id} ${i}`, hlc },
+        { entity: kind, id, field, value, hlc },
+      ];
+    }).flat();
+    const materializer = folded(changes);
+    const parts = await encodeSnapshot(materializer, PLACE, pause);
+    expect(parts.length).toBeGreaterThan(4);
+    const snapshot = await decodeSnapshot(parts);
+    expect(canonical(snapshot!.materializer.state())).toEqual(canonical(materializer.state()));
+  });
+
   const damaged: [string, (parts: string[]) => string[]][] = [
     ["nothing at all", () => []],
     [
