@@ -66,6 +66,33 @@ const box = (page: Page, selector: string) =>
     return { x, y, width, height };
   });
 
+/** The outline's parts, each found again in the frame that replaces it. */
+const PARTS = [
+  ".sidebar",
+  ".brand",
+  ".add-task-button",
+  ".nav-item",
+  ".nav-label",
+  ".nav-icon svg",
+  ".footer-button",
+  ".top-bar",
+  ".top-bar .icon-button",
+];
+
+const boxes = (page: Page, within: string) =>
+  page.evaluate(
+    ({ parts, within }) =>
+      parts.map((part) =>
+        [...document.querySelectorAll(`${within} ${part}`)].map((element) => {
+          const { x, y, width, height } = element.getBoundingClientRect();
+          // The frame's sidebar and top bar hold more than their outline.
+          const text = element.matches(".sidebar, .top-bar") ? null : element.textContent;
+          return { part, x, y, width, height, text };
+        }),
+      ),
+    { parts: PARTS, within },
+  );
+
 describe("start-up", () => {
   it("shows the outline in the chosen appearance until the state is loaded, then the frame over it", async () => {
     const { page, host } = await openPage({
@@ -78,12 +105,9 @@ describe("start-up", () => {
     expect(await page.locator("html").getAttribute("data-theme")).toBe("dark");
     expect(await page.locator("#skeleton .brand-name").textContent()).toBe("Tallyfern");
     expect(await page.locator("#skeleton").getAttribute("aria-hidden")).toBe("true");
-    const outline = {
-      sidebar: await box(page, "#skeleton .sidebar"),
-      brand: await box(page, "#skeleton .brand"),
-      topBar: await box(page, "#skeleton .top-bar"),
-    };
-    expect(outline.sidebar.width).toBe(300);
+    const outline = await boxes(page, "#skeleton");
+    expect((await box(page, "#skeleton .sidebar")).width).toBe(300);
+    expect(await page.locator("#skeleton .nav-item.active .nav-label").textContent()).toBe("Today");
     // The store is opening the database; the frame waits for the state rather than
     // showing an empty one first.
     await held.asked;
@@ -92,9 +116,9 @@ describe("start-up", () => {
     await held.release();
     await waitForReady(page);
     expect(await page.locator("#skeleton").count()).toBe(0);
-    expect(await box(page, ".sidebar")).toEqual(outline.sidebar);
-    expect(await box(page, ".brand")).toEqual(outline.brand);
-    expect(await box(page, ".top-bar")).toEqual(outline.topBar);
+    // The same parts in the same places, and the same icons in them.
+    expect(await boxes(page, ".app")).toEqual(outline);
+    expect(outline.flat()).toHaveLength(18);
     const frames = await page.evaluate(() => (window as unknown as { frames_: string[] }).frames_);
     const first = frames.findIndex((seen) => seen !== "none");
     expect(frames[first]).toBe("skeleton");
