@@ -2,7 +2,6 @@
 // it leaves, the row that took its place (shown clamped) becomes the chosen one.
 import { useCallback, useEffect, useRef, type Dispatch, type SetStateAction } from "react";
 import type { Task } from "../../domain/entities";
-import { afterFirstFrame } from "../today/afterFirstFrame";
 
 export interface ChosenRow {
   index: number;
@@ -29,13 +28,10 @@ export function useTaskSelection(
   const selection = followedIndex(visible, chosen);
   const shown = visible.length === 0 ? null : visible[Math.min(selection, visible.length - 1)];
   const shownId = shown ? shown.id : null;
-  // Once the chosen task has left, the row shown in its place is the one followed. The
-  // screen already shows it, so remembering it (a render of the whole frame) waits until
-  // the frame is drawn; a selection made before that cancels it.
+  // Once the chosen task has left, the row shown in its place is the one followed.
   useEffect(() => {
-    if (shownId === null || shownId === chosen.id) return undefined;
-    const index = visible.findIndex((task) => task.id === shownId);
-    return afterFirstFrame(() => setChosen({ index, id: shownId }));
+    if (shownId !== null && shownId !== chosen.id)
+      setChosen({ index: visible.findIndex((task) => task.id === shownId), id: shownId });
   }, [shownId, chosen.id, visible, setChosen]);
   const latest = useRef(visible);
   useEffect(() => {
