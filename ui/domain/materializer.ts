@@ -131,7 +131,7 @@ function digits(text: string, from: number, to: number): number {
   let n = 0;
   for (let i = from; i < to; i++) {
     const digit = text.charCodeAt(i) - 48;
-    if (digit < 0 || digit > 9) return NONE;
+    if (!(digit >= 0 && digit <= 9)) return NONE;
     n = n * 10 + digit;
   }
   return n;
