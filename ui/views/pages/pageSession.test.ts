@@ -156,6 +156,22 @@ describe("saving after a pause", () => {
     ]);
   });
 
+  it("compares the first save with the content read at opening without reading it again", () => {
+    // Stored in another form than this version writes: the same blocks, spaced out.
+    const spaced = JSON.stringify(JSON.parse(written("stored")), null, 2);
+    const { calls, type } = open(spaced);
+    const parse = vi.spyOn(JSON, "parse");
+    type("changed");
+    type("stored");
+    vi.advanceTimersByTime(SAVE_DELAY_MS);
+    expect(parse).not.toHaveBeenCalled();
+    parse.mockRestore();
+    expect(calls).toHaveLength(0);
+    type("changed");
+    vi.advanceTimersByTime(SAVE_DELAY_MS);
+    expect(calls.map((call) => call.patch)).toEqual([{ content: written("changed") }]);
+  });
+
   it("writes nothing when the document is back to what is stored", () => {
     const { calls, type } = open();
     type("changed");

@@ -7,6 +7,7 @@ import {
   canonicalPageContent,
   openPageDocument,
   samePageContent,
+  writePageDocument,
   type PageBlock,
 } from "../../domain/pageDocument";
 import type { PagePatch } from "../../domain/pageOperations";
@@ -63,6 +64,8 @@ export class PageSession {
   #failure: Failure | null = null;
   /** The last stored content compared with, as this version writes it. */
   #storedCanonical: { content: string; text: string | null } | null = null;
+  /** The content read at opening and its blocks, until a save has compared with them. */
+  #opened: { content: string; blocks: readonly PageBlock[] } | null = null;
   #inFlight = 0;
   #mounted = false;
   #page: Page | undefined;
@@ -75,6 +78,7 @@ export class PageSession {
     this.#loaded = page?.content ?? "";
     const opened = openPageDocument(this.#loaded);
     this.#mode = opened.kind;
+    if (opened.kind === "editable") this.#opened = { content: this.#loaded, blocks: opened.blocks };
     this.#titleSaves = new Debouncer(() => this.#saveTitle(), delayMs);
     this.#contentSaves = new Debouncer(() => this.#saveContent(), delayMs);
   }
@@ -241,8 +245,14 @@ export class PageSession {
   #matchesStored(written: string, stored: string): boolean {
     if (written === stored) return true;
     if (this.#storedCanonical?.content !== stored) {
-      this.#storedCanonical = { content: stored, text: canonicalPageContent(stored) };
+      // The content read at opening need not be read again: its blocks are at hand.
+      const text =
+        this.#opened?.content === stored
+          ? writePageDocument(this.#opened.blocks)
+          : canonicalPageContent(stored);
+      this.#storedCanonical = { content: stored, text };
     }
+    this.#opened = null;
     return written === this.#storedCanonical.text;
   }
 
