@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -193,11 +194,18 @@ void PgConnection::lost() {
 PgPool::PgPool(std::string conninfo, std::size_t size, Setup setup)
     : conninfo_(std::move(conninfo)), size_(size), setup_(std::move(setup)) {}
 
+// First come, first served: a caller takes a connection only once everyone who came before
+// it has, so that a request never waits longer because others keep arriving.
 std::unique_ptr<PgPool::Lease> PgPool::take() {
     std::unique_lock lock(mutex_);
-    if (!returned_.wait_for(lock, kPoolWait, [&] { return !idle_.empty() || open_ < size_; })) {
-        throw StorageUnavailable("no PostgreSQL connection free");
-    }
+    std::uint64_t ticket = next_ticket_++;
+    waiting_.push_back(ticket);
+    bool ready = returned_.wait_for(lock, kPoolWait, [&] {
+        return waiting_.front() == ticket && (!idle_.empty() || open_ < size_);
+    });
+    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), ticket));
+    returned_.notify_all();  // the next in line may go, or is now first
+    if (!ready) throw StorageUnavailable("no PostgreSQL connection free");
     if (!idle_.empty()) {
         auto connection = std::move(idle_.back());
         idle_.pop_back();
@@ -212,7 +220,7 @@ std::unique_ptr<PgPool::Lease> PgPool::take() {
     } catch (...) {
         lock.lock();
         --open_;
-        returned_.notify_one();
+        returned_.notify_all();
         throw;
     }
 }
@@ -225,7 +233,12 @@ void PgPool::give_back(std::unique_ptr<PgConnection> connection) {
     } else {
         --open_;
     }
-    returned_.notify_one();
+    returned_.notify_all();
+}
+
+std::size_t PgPool::waiting() const {
+    std::lock_guard lock(mutex_);
+    return waiting_.size();
 }
 
 }  // namespace tallyfern::sync

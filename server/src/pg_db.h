@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -109,10 +110,12 @@ class PgPool {
         std::unique_ptr<PgConnection> connection_;
     };
 
-    // Waits for a free connection; throws StorageUnavailable when none frees up in time or the
-    // database cannot be reached.
+    // Waits for a free connection, in the order callers came; throws StorageUnavailable when
+    // none frees up in time or the database cannot be reached.
     std::unique_ptr<Lease> take();
     std::size_t size() const { return size_; }
+    // Callers waiting in take().
+    std::size_t waiting() const;
 
   private:
     void give_back(std::unique_ptr<PgConnection> connection);
@@ -120,10 +123,12 @@ class PgPool {
     std::string conninfo_;
     std::size_t size_;
     Setup setup_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable returned_;
     std::vector<std::unique_ptr<PgConnection>> idle_;
-    std::size_t open_ = 0;  // idle and leased
+    std::size_t open_ = 0;               // idle and leased
+    std::deque<std::uint64_t> waiting_;  // callers' tickets, oldest first
+    std::uint64_t next_ticket_ = 0;
 };
 
 }  // namespace tallyfern::sync
