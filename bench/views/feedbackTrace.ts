@@ -1,6 +1,7 @@
 // Where "x" and Ctrl+Z spend their time over the feedback benchmark's Inbox of
 // 5,000 open tasks and 300 projects: a CPU profile of the page's script, by
-// function, and the browser's own work (style, layout, paint) from a trace.
+// function, the browser's own work (style, layout, paint) from a trace, and a
+// few presses' moments (each host call, the first DOM change, the frame).
 // Build the interface unminified for readable names:
 //   VITE_TALLYFERN_RELAY=1 npx vite build --minify false --outDir $PWD/build/trace-ui
 // Run: TALLYFERN_BRIDGE=… TALLYFERN_BROWSER_UI=build/trace-ui npx tsx bench/views/feedbackTrace.ts
@@ -22,14 +23,16 @@ interface Profile {
   timeDeltas: number[];
 }
 
+function frameName({ callFrame: { functionName, url, lineNumber } }: ProfileNode): string {
+  return `${functionName || "(anonymous)"} ${url.split("/").at(-1)}:${lineNumber + 1}`;
+}
+
 /** Self time by function, in ms over all the presses. */
 function selfTimes(profile: Profile): [string, number][] {
   const byId = new Map(profile.nodes.map((node) => [node.id, node]));
   const totals = new Map<string, number>();
   profile.samples.forEach((id, at) => {
-    const { functionName, url, lineNumber } = byId.get(id)!.callFrame;
-    const file = url.split("/").at(-1) ?? "";
-    const name = `${functionName || "(anonymous)"} ${file}:${lineNumber + 1}`;
+    const name = frameName(byId.get(id)!);
     totals.set(name, (totals.get(name) ?? 0) + (profile.timeDeltas[at + 1] ?? 0) / 1000);
   });
   return [...totals].sort((a, b) => b[1] - a[1]);
@@ -45,8 +48,7 @@ function totalTimes(profile: Profile): [string, number][] {
   profile.samples.forEach((id, at) => {
     const seen = new Set<string>();
     for (let node: number | undefined = id; node !== undefined; node = parent.get(node)) {
-      const { functionName, url, lineNumber } = byId.get(node)!.callFrame;
-      const name = `${functionName || "(anonymous)"} ${url.split("/").at(-1)}:${lineNumber + 1}`;
+      const name = frameName(byId.get(node)!);
       if (seen.has(name)) continue;
       seen.add(name);
       totals.set(name, (totals.get(name) ?? 0) + (profile.timeDeltas[at + 1] ?? 0) / 1000);
