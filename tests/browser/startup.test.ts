@@ -74,7 +74,8 @@ const PARTS = [
   ".nav-item",
   ".nav-label",
   ".nav-icon svg",
-  ".footer-button",
+  // Not "Sync now", which the first sync, started with the state, may be relabelling.
+  ".footer-button:first-child",
   ".top-bar",
   ".top-bar .icon-button",
 ];
@@ -118,7 +119,7 @@ describe("start-up", () => {
     expect(await page.locator("#skeleton").count()).toBe(0);
     // The same parts in the same places, and the same icons in them.
     expect(await boxes(page, ".app")).toEqual(outline);
-    expect(outline.flat()).toHaveLength(18);
+    expect(outline.flat()).toHaveLength(17);
     const frames = await page.evaluate(() => (window as unknown as { frames_: string[] }).frames_);
     const first = frames.findIndex((seen) => seen !== "none");
     expect(frames[first]).toBe("skeleton");

@@ -2,7 +2,7 @@
 // mounts; the frame shows once the state is loaded (or, when opening failed,
 // empty with the reason) and takes the place of the entry's skeleton.
 
-import { Activity, StrictMode, useLayoutEffect } from "react";
+import { Activity, StrictMode, useEffect, useLayoutEffect, useState } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { TodoProvider } from "../app/TodoProvider";
@@ -16,14 +16,21 @@ import { prefetchView } from "../views/frame/MainView";
 import { START_VIEW } from "../views/frame/navigation";
 import { removeSkeleton } from "./skeleton";
 
+// The window opens on this view: its chunk arrives while the state loads.
+const startView = prefetchView(START_VIEW);
+
 function OpenedFrame({ platform }: { platform: Platform }) {
   const opened = useTodoState((fields) => fields.ready || fields.message !== null);
+  // Shown with the start view's content, not with a view still waiting for its code.
+  const [viewArrived, setViewArrived] = useState(false);
+  useEffect(() => void startView.then(() => setViewArrived(true)), []);
+  const shown = opened && viewArrived;
   useLayoutEffect(() => {
-    if (opened) removeSkeleton();
-  }, [opened]);
+    if (shown) removeSkeleton();
+  }, [shown]);
   // Drawn out of sight while the database opens, so the code is warm when the state comes.
   return (
-    <Activity mode={opened ? "visible" : "hidden"}>
+    <Activity mode={shown ? "visible" : "hidden"}>
       <AppFrame platform={platform} />
     </Activity>
   );
@@ -44,8 +51,6 @@ flushSync(() =>
     </StrictMode>,
   ),
 );
-// The window opens on this view: its chunk arrives while the state loads.
-prefetchView(START_VIEW);
 
 try {
   registerCloseHook(platform, flushAll);

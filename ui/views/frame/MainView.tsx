@@ -12,12 +12,12 @@ const Today = lazyView(() => import("../today/TodayView").then((m) => m.TodayVie
 const Upcoming = lazyView(() => import("../upcoming/UpcomingView").then((m) => m.UpcomingView));
 const Page = lazyView(() => import("../notes/PageMain").then((m) => m.PageMain));
 
-/** Starts loading the chunk of a view that has one, ahead of its first render. */
-export function prefetchView(view: View): void {
+/** Loads the chunk of a view that has one ahead of its first render; settles either way. */
+export async function prefetchView(view: View): Promise<void> {
   const lazy = { today: Today, upcoming: Upcoming, page: Page, inbox: null, project: null }[
     view.kind
   ];
-  void lazy?.prefetch().catch(() => undefined);
+  await lazy?.prefetch().catch(() => undefined);
 }
 
 export interface MainViewProps extends Omit<TaskListViewProps, "projectId"> {
