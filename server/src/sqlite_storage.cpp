@@ -382,7 +382,8 @@ bool SqliteStorage::revoke_token(std::string_view selector) {
 
 // Concurrent appends are committed together: the caller that finds no commit running takes
 // everything queued so far into one transaction, so many small pushes share one sync to disk.
-// Each caller still gets all of its changes stored or none, since a group commits or fails whole.
+// Each caller still gets all of its changes stored or none; a group that fails is stored again
+// caller by caller, so one failing push never fails the others.
 std::size_t SqliteStorage::append(AccountId account, std::span<const ChangeRecord> changes) {
     PendingAppend mine{account, changes, 0, nullptr, false};
     std::unique_lock lock(queue_mutex_);
@@ -449,10 +450,13 @@ void SqliteStorage::commit_group(const std::vector<PendingAppend*>& group) {
         }
         transaction.commit();
     } catch (...) {
-        for (PendingAppend* pending : group) {
-            pending->added = 0;
-            pending->failure = std::current_exception();
+        for (PendingAppend* pending : group) pending->added = 0;
+        if (group.size() == 1) {
+            group.front()->failure = std::current_exception();
+            return;
         }
+        // One caller's failure is its own: each is stored again alone, in the same order.
+        for (PendingAppend* pending : group) commit_group({pending});
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <thread>
 
 #include "open_storage.h"
@@ -108,6 +109,35 @@ TEST_F(StorageTest, ConcurrentAppendsKeepEachStreamGapless) {
     }
     EXPECT_EQ(all(shared).size(), 2u * 12 * kAppends);
     EXPECT_EQ(all(other).size(), 2u * 4 * kAppends);
+}
+
+// Pushes that arrive together may be stored together, but a failing one fails alone.
+TEST_F(StorageTest, AnAppendThatFailsTakesNoOtherWithIt) {
+    constexpr int kThreads = 8;
+    constexpr int kAppends = 40;
+    AccountId me = account("me");
+    const AccountId nobody = me + 1000;
+    std::atomic<int> good_failed{0};
+    std::atomic<int> bad_stored{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kAppends; ++i) {
+                std::vector<ChangeRecord> rows = {
+                    record("w" + std::to_string(t) + "-" + std::to_string(i))};
+                try {
+                    storage.append(t == 0 ? nobody : me, rows);
+                    if (t == 0) ++bad_stored;
+                } catch (const std::exception&) {
+                    if (t != 0) ++good_failed;
+                }
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(good_failed, 0);
+    EXPECT_EQ(bad_stored, 0);
+    EXPECT_EQ(all(me).size(), std::size_t(kThreads - 1) * kAppends);
 }
 
 TEST_F(StorageTest, PagesStopAtRowsOrValueBytes) {
