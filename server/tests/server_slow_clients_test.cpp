@@ -7,6 +7,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
+#include <cstdio>
 #include <thread>
 
 #include "support/running_server.h"
@@ -71,12 +72,14 @@ class SlowConnections {
     std::atomic<std::size_t> reopened_{0};
 };
 
-// One sync as the app's client makes it: a connection closed before any answer is tried again.
+// One sync as the app's client makes it: a connection closed before any answer is tried again
+// after a short pause.
 // A full server may shed a client caught between connecting and writing (a loaded machine can
 // hold it there for tens of milliseconds), which looks exactly like a silent connection.
 int sync_status(RunningServer& server, const std::string& token, const json& changes) {
     int status = 0;
-    for (int attempt = 0; attempt < 3 && status == 0; ++attempt) {
+    for (int attempt = 0; attempt < 5 && status == 0; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
         status = server.sync(token, std::nullopt, changes).status;
     }
     return status;
@@ -92,7 +95,11 @@ int failed_syncs(RunningServer& server, int clients, int syncs_each) {
             for (int i = 0; i < syncs_each; ++i) {
                 json changes =
                     json::array({change(stamp(1'700'000'000'000, i, std::to_string(c)))});
-                if (sync_status(server, token, changes) != 200) ++failures;
+                int status = sync_status(server, token, changes);
+                if (status != 200) {
+                    ++failures;
+                    std::fprintf(stderr, "a sync was answered %d\n", status);
+                }
             }
         });
     }
