@@ -7,11 +7,11 @@
 import type { Page } from "playwright-core";
 import { openApp } from "../../tests/support/browser";
 import { buildBrowserUi } from "../../tests/support/buildBrowserUi";
+import { longPageDocument } from "./longPage";
 import { keyFrames, median, NEXT_FRAME, summary } from "./measure";
 
 const RUNS = 5;
 const TYPED = "more notes";
-const LANGUAGES = ["typescript", "python", "rust", "sql", "bash"];
 const AT = "2025-01-01T00:00:00.000Z";
 
 interface Opened {
@@ -19,45 +19,22 @@ interface Opened {
   all: number;
 }
 
-const text = (value: string) => [{ type: "text", text: value }];
-
-/**
- * `count` blocks, every 40th and the last a code block in one of five
- * languages: typing goes into the last block of either page.
- */
-function documentOf(count: number): string {
-  const blocks = Array.from({ length: count }, (_, i) => {
-    const id = `b${i}`;
-    if (i % 40 === 39 || i === count - 1) {
-      const language = LANGUAGES[((i / 40) % LANGUAGES.length) | 0];
-      return {
-        id,
-        type: "codeBlock",
-        props: { language },
-        content: text(`// block ${i}\nconst value = compute(${i}, "text");\nreturn value + 1;`),
-      };
-    }
-    if (i % 20 === 0)
-      return { id, type: "heading", props: { level: 2 }, content: text(`Part ${i}`) };
-    if (i % 3 === 1) return { id, type: "bulletListItem", content: text(`Item ${i} of the list`) };
-    return {
-      id,
-      type: "paragraph",
-      content: text(`Paragraph ${i} with a few words of plain text.`),
-    };
-  });
-  return JSON.stringify({ v: 1, blocks });
-}
-
 const PAGES = [
-  { id: "big", title: "Big", projectId: null, createdAt: AT, order: 1, content: documentOf(2000) },
+  {
+    id: "big",
+    title: "Big",
+    projectId: null,
+    createdAt: AT,
+    order: 1,
+    content: longPageDocument(2000),
+  },
   {
     id: "small",
     title: "Small",
     projectId: null,
     createdAt: AT,
     order: 2,
-    content: documentOf(20),
+    content: longPageDocument(20),
   },
 ];
 

@@ -11,35 +11,12 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { storeSeed, withDatabase } from "../../tests/support/storedState";
+import { longPageDocument } from "../views/longPage";
 import { launch, median } from "./launch";
 import type { AppSession } from "../../tests/window/appDriver";
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 7);
-const LANGUAGES = ["typescript", "python", "rust", "sql", "bash"];
 const AT = "2025-01-01T00:00:00.000Z";
-
-const text = (value: string) => [{ type: "text", text: value }];
-
-/** `count` blocks, every 40th a code block in one of five languages. */
-function documentOf(count: number): string {
-  const blocks = Array.from({ length: count }, (_, i) => {
-    const id = `b${i}`;
-    if (i % 40 === 39) {
-      const language = LANGUAGES[((i / 40) % LANGUAGES.length) | 0];
-      const code = `// block ${i}\nconst value = compute(${i}, "text");\nreturn value + 1;`;
-      return { id, type: "codeBlock", props: { language }, content: text(code) };
-    }
-    if (i % 20 === 0)
-      return { id, type: "heading", props: { level: 2 }, content: text(`Part ${i}`) };
-    if (i % 3 === 1) return { id, type: "bulletListItem", content: text(`Item ${i} of the list`) };
-    return {
-      id,
-      type: "paragraph",
-      content: text(`Paragraph ${i} with a few words of plain text.`),
-    };
-  });
-  return JSON.stringify({ v: 1, blocks });
-}
 
 const PAGES = [
   { title: "Big", blocks: 2000 },
@@ -58,7 +35,7 @@ async function seededHome(): Promise<string> {
         projectId: null,
         createdAt: AT,
         order,
-        content: documentOf(page.blocks),
+        content: longPageDocument(page.blocks),
       })),
     }),
   );
