@@ -463,6 +463,27 @@ describe("the add popover", () => {
     ]);
   });
 
+  it("adds one task when Enter is pressed twice before it closes", async () => {
+    app = await openToday([]);
+    const { page } = app;
+    await page.keyboard.press("q");
+    const popover = page.getByRole("dialog", { name: "Add task" });
+    await popover.waitFor();
+    await page.keyboard.type("water the plants");
+    await page.keyboard.press("Enter");
+    await page.keyboard.press("Enter");
+    await popover.waitFor({ state: "detached" });
+    await page.keyboard.press("q");
+    await popover.waitFor();
+    await page.keyboard.type("feed the cat");
+    await popover.evaluate((form) => {
+      (form as HTMLFormElement).requestSubmit();
+      (form as HTMLFormElement).requestSubmit();
+    });
+    await popover.waitFor({ state: "detached" });
+    expect((await storedTitles()).sort()).toEqual(["feed the cat", "water the plants"]);
+  });
+
   it("closes on Escape only once an open menu has closed, and when the window resizes", async () => {
     app = await openToday([]);
     const { page } = app;

@@ -101,9 +101,18 @@ export function AddPopover({ drawn, today, state, onClose }: AddPopoverProps) {
   }, []);
 
   const blank = text.trim() === "";
+  // Set at once, so a second Enter before the card closes adds nothing more.
+  const adding = useRef(false);
   const submit = async () => {
-    if (blank) return;
-    if (await quickAdd(text, null, null, due, { priority, projectId })) onClose();
+    if (blank || adding.current) return;
+    adding.current = true;
+    let added = false;
+    try {
+      added = await quickAdd(text, null, null, due, { priority, projectId });
+    } finally {
+      adding.current = added;
+    }
+    if (added) onClose();
   };
 
   const project = projectId === null ? undefined : state.projects.get(projectId);
