@@ -3,13 +3,10 @@ import { buildState } from "../../domain/testing/states";
 import { markColours } from "../projects/projectMark";
 import { completedLabel, dueText, projectTagName, taskCountLabel } from "./taskMeta";
 
-const monthDay = (month: number, day: number, year?: number) =>
-  new Intl.DateTimeFormat(undefined, {
-    month: "short",
-    day: "numeric",
-    year: year === undefined ? undefined : "numeric",
-    timeZone: "UTC",
-  }).format(Date.UTC(year ?? 2025, month - 1, day));
+const monthDay = (month: number, day: number) =>
+  new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric", timeZone: "UTC" }).format(
+    Date.UTC(2025, month - 1, day),
+  );
 
 describe("row texts", () => {
   it.each([
@@ -32,9 +29,9 @@ describe("row texts", () => {
   });
 
   it.each([
-    // In the style of the due dates beside it.
-    ["2025-01-15T10:00:00.000Z", "2025-06-01", `Completed ${monthDay(1, 15)}`],
-    ["2024-01-15T10:00:00.000Z", "2025-06-01", `Completed ${monthDay(1, 15, 2024)}`],
+    // Day first in British English whatever the system's language.
+    ["2025-01-15T10:00:00.000Z", "2025-06-01", "Completed 15 Jan"],
+    ["2024-01-15T10:00:00.000Z", "2025-06-01", "Completed 15 Jan 2024"],
     ["not a time", "2025-06-01", null],
     [null, "2025-06-01", null],
   ])("completed at %j reads %j", (at, today, label) => {

@@ -1,30 +1,20 @@
 // The texts of a task row's meta line and of its completion note.
-import { localDateKey } from "../../dates";
+import { localDateKey, shortDateLabel } from "../../dates";
 import type { DateKey, DueValue } from "../../dates/types";
 import type { State } from "../../domain/entities";
 import { projectPath } from "../../domain/projectHierarchy";
 
-// A row's dates, due and completed alike, in one style: the system's language.
+// Due dates read in the system's language.
 const monthDay = new Intl.DateTimeFormat(undefined, {
   month: "short",
   day: "numeric",
   timeZone: "UTC",
 });
-const monthDayYear = new Intl.DateTimeFormat(undefined, {
-  month: "short",
-  day: "numeric",
-  year: "numeric",
-  timeZone: "UTC",
-});
-
-function dayLabel(date: DateKey, withYear: boolean): string {
-  const [year, month, day] = date.split("-").map(Number);
-  return (withYear ? monthDayYear : monthDay).format(Date.UTC(year, month - 1, day));
-}
 
 /** The due date as month and day in the system's language, then time and a repeat mark. */
 export function dueText(due: DueValue): string {
-  let text = dayLabel(due.date, false);
+  const [year, month, day] = due.date.split("-").map(Number);
+  let text = monthDay.format(Date.UTC(year, month - 1, day));
   if (due.time !== null) text += ` ${due.endTime ? `${due.time}-${due.endTime}` : due.time}`;
   if (due.recurrence) text += " ↻";
   return text;
@@ -40,13 +30,13 @@ export function projectTagName(state: State, projectId: string): string | null {
     .join(" / ");
 }
 
-/** "Completed" and the day as the due dates read, with the year when it is not this year; null when unreadable. */
+/** "Completed" and the day ("15 Jan"), with the year when it is not this year; null when unreadable. */
 export function completedLabel(completedAt: string | null, today: DateKey): string | null {
   if (completedAt === null) return null;
   const moment = new Date(completedAt);
   if (Number.isNaN(moment.getTime())) return null;
   const day = localDateKey(moment);
-  return `Completed ${dayLabel(day, day.slice(0, 4) !== today.slice(0, 4))}`;
+  return `Completed ${shortDateLabel(day, false, day.slice(0, 4) !== today.slice(0, 4))}`;
 }
 
 export function taskCountLabel(count: number): string {
