@@ -139,6 +139,21 @@ describe("saving", () => {
     expect(new Set(written.map((c) => c.id))).toEqual(new Set(["t1"]));
   });
 
+  it("refuses a blank title with a message that goes once the title is typed again", async () => {
+    const { page, host } = await openInbox({ tasks: [TASK] });
+    await openEditor(page);
+    const before = (await storedChanges(host)).length;
+    const title = dialog(page).getByRole("textbox", { name: "Title" });
+    await title.fill("   ");
+    await title.press("Enter");
+    await dialog(page).getByText("Title is required").waitFor();
+    expect((await storedChanges(host)).length).toBe(before);
+
+    await title.fill("Plan the trip again");
+    expect(await dialog(page).getByText("Title is required").count()).toBe(0);
+    await saveAndWait(page);
+  });
+
   it("writes nothing for a description written as Markdown elsewhere and saved untouched", async () => {
     const markdown =
       "#### Deep heading\n\n- one\n- two\n\n__strong__ and [site](https://example.com)";

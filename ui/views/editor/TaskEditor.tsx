@@ -171,7 +171,11 @@ export function TaskEditor({ task, onClose, onPickerOpenChange }: TaskEditorProp
             ref={titleRef}
             className="te-input"
             value={title}
-            onChange={(event) => setTitle(event.target.value)}
+            onChange={(event) => {
+              // The refusal was about the title before this change.
+              setSaveError(null);
+              setTitle(event.target.value);
+            }}
           />
         </label>
 
