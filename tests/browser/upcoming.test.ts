@@ -159,6 +159,24 @@ describe("jumping", () => {
     expect(await pressed(page)).toBe("Wednesday 15, January 2025");
     await expect.poll(() => main.evaluate((element) => element.scrollTop)).toBe(0);
   });
+
+  it("scrolls again to the day already jumped to, after the user scrolled away", async () => {
+    const page = await openUpcoming(WEDNESDAY);
+    await page.emulateMedia({ reducedMotion: "reduce" });
+    const main = page.locator("main.main");
+    await page.getByRole("button", { name: "Next week" }).click();
+    await page.getByRole("button", { name: "Friday 24, January 2025" }).click();
+    await expect.poll(() => main.evaluate((element) => element.scrollTop)).toBeGreaterThan(300);
+    await main.evaluate((element) => element.scrollTo({ top: 0 }));
+    await page.getByRole("button", { name: "Friday 24, January 2025" }).click();
+    await expect.poll(() => main.evaluate((element) => element.scrollTop)).toBeGreaterThan(300);
+
+    await page.getByRole("group", { name: "Week" }).getByRole("button", { name: "Today" }).click();
+    await expect.poll(() => main.evaluate((element) => element.scrollTop)).toBe(0);
+    await main.evaluate((element) => element.scrollTo({ top: 200 }));
+    await page.getByRole("group", { name: "Week" }).getByRole("button", { name: "Today" }).click();
+    await expect.poll(() => main.evaluate((element) => element.scrollTop)).toBe(0);
+  });
 });
 
 describe("adding on a day", () => {

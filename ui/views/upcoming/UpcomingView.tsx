@@ -44,7 +44,8 @@ export function UpcomingView({ selection, handlers, addRef }: UpcomingViewProps)
   const { quickAdd } = useTodoActions();
   const [anchor, setAnchor] = useState<DateKey | null>(null);
   const [adding, setAdding] = useState<{ date: DateKey; key: number } | null>(null);
-  const scrollTarget = useRef<DateKey | null>(null);
+  // A new object per jump, so a jump to the day already shown scrolls to it again.
+  const [jump, setJump] = useState<{ day: DateKey; toTop: boolean } | null>(null);
   const listRef = useRef<HTMLDivElement>(null);
 
   const current = effectiveAnchor(anchor, today);
@@ -69,26 +70,24 @@ export function UpcomingView({ selection, handlers, addRef }: UpcomingViewProps)
 
   const jumpTo = useCallback(
     (date: DateKey) => {
-      setAnchor(date > today ? date : today);
-      scrollTarget.current = date > today ? date : today;
+      const day = date > today ? date : today;
+      setAnchor(day);
+      setJump({ day, toTop: day === today });
     },
     [today],
   );
 
   // After the jump is drawn, bring its day into view once.
   useLayoutEffect(() => {
-    const target = scrollTarget.current;
-    if (target === null) return;
-    scrollTarget.current = null;
-    const main = listRef.current?.closest(".main");
-    if (target === today) {
-      main?.scrollTo({ top: 0, behavior: scrollBehavior() });
+    if (jump === null) return;
+    if (jump.toTop) {
+      listRef.current?.closest(".main")?.scrollTo({ top: 0, behavior: scrollBehavior() });
       return;
     }
     listRef.current
-      ?.querySelector(`[data-day="${target}"]`)
+      ?.querySelector(`[data-day="${jump.day}"]`)
       ?.scrollIntoView({ block: "start", behavior: scrollBehavior() });
-  });
+  }, [jump]);
 
   useKeyActions(LIST_KEY_ACTIONS, {
     visible,
