@@ -226,6 +226,49 @@ describe("save status and refusals", () => {
   });
 });
 
+describe("moving through a page", () => {
+  /** Paragraphs "Line 0" onwards, `count` of them. */
+  const lines = (count: number) =>
+    JSON.stringify({
+      v: 1,
+      blocks: Array.from({ length: count }, (_, i) => ({
+        id: `b${i}`,
+        type: "paragraph",
+        content: [{ type: "text", text: `Line ${i}` }],
+      })),
+    });
+
+  // A short page draws every block, a long one only those near the view.
+  it.each([60, 300])(
+    "keeps the caret clear of the top bar on the way up, on a page of %i blocks",
+    async (count) => {
+      app = await openApp({ seed: { pages: [{ ...TRIP, content: lines(count) }] } });
+      const { page } = app;
+      await openPage(page, "Trip");
+      await page.mouse.move(500, 400);
+      for (let i = 0; i < 30; i += 1) await page.mouse.wheel(0, 600);
+      await page
+        .locator(".page-view .bn-inline-content:visible", { hasText: `Line ${count - 3}` })
+        .click();
+      /** How far the caret's line reaches under the bar, in pixels. */
+      const hidden = () =>
+        page.evaluate(() => {
+          const range = getSelection()!.getRangeAt(0);
+          const bar = document.querySelector(".top-bar")!.getBoundingClientRect();
+          return Math.max(0, bar.bottom - range.getBoundingClientRect().top);
+        });
+      const under: string[] = [];
+      for (let i = 0; i < 40; i += 1) {
+        await page.keyboard.press("ArrowUp");
+        if ((await hidden()) > 0) under.push(`ArrowUp ${i + 1}`);
+      }
+      await page.keyboard.press("PageUp");
+      if ((await hidden()) > 0) under.push("PageUp");
+      expect(under).toEqual([]);
+    },
+  );
+});
+
 describe("documents this version cannot edit", () => {
   const IMAGE = JSON.stringify({
     v: 1,
