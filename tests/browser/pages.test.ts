@@ -102,6 +102,40 @@ describe("sidebar pages", () => {
     expect(await pageRows(page, SIDEBAR)).toEqual([]);
   });
 
+  it("gives the focus back to the row after renaming by key and after a dialog from its menu", async () => {
+    app = await openApp({
+      seed: {
+        projects: [{ id: "w", name: "Work" }],
+        pages: [{ id: "p", title: "Trips", createdAt: AT }],
+      },
+    });
+    const { page } = app;
+    const focused = () =>
+      page.evaluate(() => {
+        const element = document.activeElement;
+        return element?.classList.contains("page-main")
+          ? `title ${element.textContent}`
+          : element?.getAttribute("aria-label");
+      });
+    for (const key of ["Enter", "Escape"]) {
+      await row(page, SIDEBAR, "Trips").locator(".page-main").dblclick();
+      await page.keyboard.press(key);
+      await page.locator(".page-rename").waitFor({ state: "detached" });
+      expect(await focused(), key).toBe("title 📄Trips");
+    }
+    for (const [action, role] of [
+      ["Link to project…", "dialog"],
+      ["Move to project…", "dialog"],
+      ["Delete", "alertdialog"],
+    ] as const) {
+      await pageAction(page, SIDEBAR, "Trips", action);
+      await page.getByRole(role).waitFor();
+      await page.keyboard.press("Escape");
+      await page.getByRole(role).waitFor({ state: "detached" });
+      expect(await focused(), action).toBe("Actions for Trips");
+    }
+  });
+
   it("offers no sub-page at the sixth level", async () => {
     const chain = Array.from({ length: 6 }, (_, i) => ({
       id: `d${i + 1}`,

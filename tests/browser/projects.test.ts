@@ -238,6 +238,32 @@ describe("project dialogs", () => {
     await page.locator("h1.view-title", { hasText: "Inbox" }).waitFor();
     expect(await tree(page)).toEqual(["Beta@1", "Gamma@1"]);
   });
+
+  it("gives the focus back to the row once a dialog from its menu closes", async () => {
+    app = await openApp({
+      seed: { projects: [...family.projects, { id: "old", name: "Old", archived: true }] },
+    });
+    const { page } = app;
+    const focused = () => page.evaluate(() => document.activeElement?.getAttribute("aria-label"));
+    const closings: [string, string, () => Promise<void>][] = [
+      ["Move to…", "dialog", () => page.keyboard.press("Escape")],
+      ["Move to…", "dialog", () => page.getByRole("button", { name: "Save" }).click()],
+      ["Delete", "alertdialog", () => page.keyboard.press("Enter")],
+    ];
+    for (const [action, role, closeIt] of closings) {
+      await projectMenuAction(page, "Beta", action);
+      await page.getByRole(role as "dialog").waitFor();
+      await closeIt();
+      await page.getByRole(role as "dialog").waitFor({ state: "detached" });
+      expect(await focused(), action).toBe("Actions for Beta");
+    }
+    // An archived row's name is no button: its menu by right click returns to "more".
+    await page.getByRole("button", { name: /^Archived/ }).click();
+    await page.locator(".project-row.archived").click({ button: "right" });
+    await page.getByRole("menu", { name: "Old actions" }).waitFor();
+    await page.keyboard.press("Escape");
+    expect(await focused()).toBe("Actions for Old");
+  });
 });
 
 describe("drag and drop", () => {

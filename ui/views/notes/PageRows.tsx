@@ -33,13 +33,20 @@ export interface PageRowsProps {
   onMenu: (pageId: string, anchor: RowMenuAnchor) => void;
 }
 
-function RenameField({ title, onEnd }: { title: string; onEnd: (value: string | null) => void }) {
+function RenameField({
+  title,
+  onEnd,
+}: {
+  title: string;
+  /** `byKey`: finished with Enter or Escape, so the focus stays with the row. */
+  onEnd: (value: string | null, byKey: boolean) => void;
+}) {
   const ref = useRef<HTMLInputElement>(null);
   const ended = useRef(false);
-  const end = (value: string | null) => {
+  const end = (value: string | null, byKey: boolean) => {
     if (ended.current) return;
     ended.current = true;
-    onEnd(value);
+    onEnd(value, byKey);
   };
   useEffect(() => {
     ref.current?.focus();
@@ -58,13 +65,13 @@ function RenameField({ title, onEnd }: { title: string; onEnd: (value: string | 
         event.stopPropagation();
         if (event.key === "Enter") {
           event.preventDefault();
-          end(trimText(event.currentTarget.value));
+          end(trimText(event.currentTarget.value), true);
         } else if (event.key === "Escape") {
           event.preventDefault();
-          end(null);
+          end(null, true);
         }
       }}
-      onBlur={(event) => end(trimText(event.currentTarget.value))}
+      onBlur={(event) => end(trimText(event.currentTarget.value), false)}
     />
   );
 }
@@ -100,6 +107,17 @@ export function PageRows({
   const listRef = useRef<HTMLUListElement>(null);
   const shown = useRowWindow(listRef, rows.length);
 
+  // A rename finished by key gives the focus back to the row's title button.
+  const refocusId = useRef<string | null>(null);
+  useEffect(() => {
+    const id = refocusId.current;
+    if (id === null || id === renamingId) return;
+    refocusId.current = null;
+    listRef.current
+      ?.querySelector<HTMLElement>(`li[data-page-id="${CSS.escape(id)}"] .page-main`)
+      ?.focus();
+  });
+
   return (
     <ul className="page-list" ref={listRef} style={shown.style}>
       {rows.slice(shown.start, shown.end).map(({ page, depth, hasChildren, linkedFrom }) => {
@@ -109,6 +127,7 @@ export function PageRows({
         return (
           <li
             key={page.id}
+            data-page-id={page.id}
             className={menuOpen ? "page-row menu-open" : "page-row"}
             style={{ paddingLeft: indent * (depth - 1) }}
             onContextMenu={fromPointer(page.id)}
@@ -120,7 +139,13 @@ export function PageRows({
               onToggle={() => onToggle(page.id)}
             />
             {renamingId === page.id ? (
-              <RenameField title={page.title} onEnd={(value) => onRenameEnd(page.id, value)} />
+              <RenameField
+                title={page.title}
+                onEnd={(value, byKey) => {
+                  if (byKey) refocusId.current = page.id;
+                  onRenameEnd(page.id, value);
+                }}
+              />
             ) : (
               <button
                 type="button"

@@ -36,7 +36,7 @@ export function PageTree(props: PageTreeProps) {
   const listed = (id: string | null) => id !== null && rows.some((row) => row.page.id === id);
   const menuRow = menu ? rows.find((row) => row.page.id === menu.pageId) : undefined;
 
-  const run = (action: PageAction, pageId: string) => {
+  const run = (action: PageAction, pageId: string, returnTo: HTMLElement | null) => {
     const page = state.pages.get(pageId);
     if (!page) return;
     switch (action) {
@@ -50,27 +50,27 @@ export function PageTree(props: PageTreeProps) {
         props.onChangeIcon(pageId);
         break;
       case "move":
-        pages.openMoveDialog(pageId);
+        pages.openMoveDialog(pageId, returnTo);
         break;
       case "copyLink":
         void copyLink(pageId, actions.notify);
         break;
       case "link":
-        pages.openLinkDialog(pageId);
+        pages.openLinkDialog(pageId, returnTo);
         break;
       case "moveHome":
-        pages.openHomeDialog(pageId);
+        pages.openHomeDialog(pageId, returnTo);
         break;
       case "unlink":
         if (projectId !== null) void actions.unlinkPage(pageId, projectId);
         break;
       case "delete":
-        pages.askDelete(pageId);
+        pages.askDelete(pageId, returnTo);
         break;
     }
   };
 
-  const groups = (row: PageRowItem): RowMenuItem[][] =>
+  const groups = (row: PageRowItem, returnTo: HTMLElement | null): RowMenuItem[][] =>
     pageMenuGroups({
       where,
       linked: row.linkedFrom !== undefined,
@@ -81,7 +81,7 @@ export function PageTree(props: PageTreeProps) {
         label: PAGE_ACTION_LABELS[action],
         danger: action === "delete",
         icon: action === "copyLink" ? <LinkIcon size={16} /> : undefined,
-        onSelect: () => run(action, row.page.id),
+        onSelect: () => run(action, row.page.id, returnTo),
       })),
     );
 
@@ -112,7 +112,7 @@ export function PageTree(props: PageTreeProps) {
         <RowActionsMenu
           name={displayedTitle(menuRow.page)}
           anchor={menu.anchor}
-          groups={groups(menuRow)}
+          groups={groups(menuRow, menu.anchor.returnTo ?? null)}
           onClose={() => setMenu(null)}
         />
       )}

@@ -46,7 +46,8 @@ export interface PagesProviderProps {
   children: ReactNode;
 }
 
-type Dialog = { kind: "move" | "link" | "home" | "delete"; pageId: string };
+type DialogKind = "move" | "link" | "home" | "delete";
+type Dialog = { kind: DialogKind; pageId: string; returnTo: HTMLElement | null };
 
 const COLLAPSED_KEYS: Record<PageTreeName, string> = {
   sidebar: STORAGE_KEYS.collapsedSidebarPages,
@@ -107,6 +108,13 @@ export function PagesProvider({
       const next = { pageId, counter: counter.current };
       setRequests((was) => new Map(was).set(projectId, next));
     };
+    const openDialog = (kind: DialogKind, pageId: string, returnTo?: HTMLElement | null) =>
+      setDialog({
+        kind,
+        pageId,
+        returnTo:
+          returnTo === undefined ? (document.activeElement as HTMLElement | null) : returnTo,
+      });
     const openPage = (pageId: string) => latest.current.showPage(pageId);
     const openPageInNotes = (pageId: string, projectId?: string) => {
       const target = projectId ?? latest.current.state.pages.get(pageId)?.projectId ?? null;
@@ -151,10 +159,10 @@ export function PagesProvider({
         setTitleFocus(null);
         setIconRequest(null);
       },
-      openMoveDialog: (pageId) => setDialog({ kind: "move", pageId }),
-      openLinkDialog: (pageId) => setDialog({ kind: "link", pageId }),
-      openHomeDialog: (pageId) => setDialog({ kind: "home", pageId }),
-      askDelete: (pageId) => setDialog({ kind: "delete", pageId }),
+      openMoveDialog: (pageId, returnTo) => openDialog("move", pageId, returnTo),
+      openLinkDialog: (pageId, returnTo) => openDialog("link", pageId, returnTo),
+      openHomeDialog: (pageId, returnTo) => openDialog("home", pageId, returnTo),
+      askDelete: (pageId, returnTo) => openDialog("delete", pageId, returnTo),
       tabOf: (projectId) =>
         tabs.get(projectId) ??
         (readMap(STORAGE_KEYS.projectTab).get(projectId) === "notes" ? "notes" : "tasks"),
@@ -177,7 +185,10 @@ export function PagesProvider({
     dialog !== null && state.pages.has(dialog.pageId) && !isPageDead(state, dialog.pageId);
   if (dialog !== null && !live) setDialog(null);
   const shown = live ? dialog : null;
-  const close = () => setDialog(null);
+  const close = () => {
+    dialog?.returnTo?.focus();
+    setDialog(null);
+  };
 
   return (
     <PagesContext value={control}>

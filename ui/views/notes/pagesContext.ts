@@ -36,10 +36,11 @@ export interface PagesControl {
   iconRequest: { pageId: string; counter: number } | null;
   requestIcon(pageId: string): void;
   clearPending(): void;
-  openMoveDialog(pageId: string): void;
-  openLinkDialog(pageId: string): void;
-  openHomeDialog(pageId: string): void;
-  askDelete(pageId: string): void;
+  /** `returnTo` gets the focus back when the dialog closes; else the element that has it now. */
+  openMoveDialog(pageId: string, returnTo?: HTMLElement | null): void;
+  openLinkDialog(pageId: string, returnTo?: HTMLElement | null): void;
+  openHomeDialog(pageId: string, returnTo?: HTMLElement | null): void;
+  askDelete(pageId: string, returnTo?: HTMLElement | null): void;
   tabOf(projectId: string): ProjectTab;
   /** `then` runs once the chosen tab is drawn. */
   chooseTab(projectId: string, tab: ProjectTab, then?: () => void): void;

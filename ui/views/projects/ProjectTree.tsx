@@ -223,7 +223,8 @@ export function ProjectTree({
       },
       menuFromPointer: (id, list, event) => {
         event.preventDefault();
-        const main = event.currentTarget.querySelector<HTMLElement>(".project-main, .more");
+        // An archived row's name is no button: its "more" button takes the focus back.
+        const main = event.currentTarget.querySelector<HTMLElement>("button.project-main, .more");
         setMenu({
           projectId: id,
           list,
@@ -249,13 +250,13 @@ export function ProjectTree({
         favorites.some((project) => project.id === menu.projectId));
 
   const menuGroups = (project: Project, open: OpenMenu): RowMenuItem[][] => {
+    const returnTo = open.anchor.returnTo ?? null;
     const remove: RowMenuItem = {
       label: "Delete",
       danger: true,
-      onSelect: () => projects.askDelete(project.id),
+      onSelect: () => projects.askDelete(project.id, returnTo),
     };
     if (open.list === "arch") return [[remove]];
-    const returnTo = open.anchor.returnTo ?? null;
     const parentId = effectiveParent(state, project);
     const depth = projectPath(state, project.id).length;
     return [
@@ -287,7 +288,7 @@ export function ProjectTree({
             },
       ],
       [
-        { label: "Move to…", onSelect: () => projects.openMove(project.id) },
+        { label: "Move to…", onSelect: () => projects.openMove(project.id, returnTo) },
         { label: "Export as Markdown…", onSelect: () => onExportProject(project.id) },
       ],
       [{ label: "Archive", onSelect: () => void actions.setProjectArchived(project.id, true) }],

@@ -25,8 +25,8 @@ const ProjectDialog = lazyView(() => import("./ProjectDialog").then((m) => m.Pro
 type Dialog =
   | { kind: "add"; parentId: string | null; placement?: Placement; returnTo: HTMLElement | null }
   | { kind: "edit"; projectId: string; returnTo: HTMLElement | null }
-  | { kind: "move"; projectId: string }
-  | { kind: "delete"; projectId: string };
+  | { kind: "move"; projectId: string; returnTo: HTMLElement | null }
+  | { kind: "delete"; projectId: string; returnTo: HTMLElement | null };
 
 function isActive(state: State, id: string): boolean {
   return state.projects.has(id) && !isProjectUnavailable(state, id);
@@ -66,14 +66,14 @@ export function ProjectsProvider({ children }: { children: ReactNode }) {
       openAdd: (parentId, returnTo, placement) =>
         setDialog({ kind: "add", parentId, placement, returnTo }),
       openEdit: (projectId, returnTo) => setDialog({ kind: "edit", projectId, returnTo }),
-      openMove: (projectId) => setDialog({ kind: "move", projectId }),
-      askDelete: (projectId) => setDialog({ kind: "delete", projectId }),
+      openMove: (projectId, returnTo) => setDialog({ kind: "move", projectId, returnTo }),
+      askDelete: (projectId, returnTo) => setDialog({ kind: "delete", projectId, returnTo }),
     }),
     [collapsed, setCollapsed],
   );
 
   const close = () => {
-    if (dialog && "returnTo" in dialog) dialog.returnTo?.focus();
+    dialog?.returnTo?.focus();
     setDialog(null);
   };
 

@@ -9,8 +9,8 @@ export interface ProjectsControl {
   setCollapsed(id: string, collapsed: boolean): void;
   openAdd(parentId: string | null, returnTo: HTMLElement | null, placement?: Placement): void;
   openEdit(projectId: string, returnTo: HTMLElement | null): void;
-  openMove(projectId: string): void;
-  askDelete(projectId: string): void;
+  openMove(projectId: string, returnTo: HTMLElement | null): void;
+  askDelete(projectId: string, returnTo: HTMLElement | null): void;
 }
 
 export const ProjectsContext = createContext<ProjectsControl | null>(null);
