@@ -263,6 +263,13 @@ describe("project dialogs", () => {
     await page.getByRole("menu", { name: "Old actions" }).waitFor();
     await page.keyboard.press("Escape");
     expect(await focused()).toBe("Actions for Old");
+
+    // A press on the backdrop cancels and leaves the focus where the dialog put it back.
+    await page.getByRole("button", { name: "Add project" }).click();
+    await page.getByRole("dialog", { name: "Add project" }).waitFor();
+    await page.mouse.click(5, 690);
+    await page.getByRole("dialog", { name: "Add project" }).waitFor({ state: "detached" });
+    expect(await focused()).toBe("Add project");
   });
 });
 

@@ -8,7 +8,10 @@ export function Backdrop({ onCancel, children }: { onCancel: () => void; childre
     <div
       className="backdrop"
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onCancel();
+        if (event.target !== event.currentTarget) return;
+        // Keeps the press from taking the focus off the element the dialog gave it back to.
+        event.preventDefault();
+        onCancel();
       }}
     >
       {children}
