@@ -125,6 +125,30 @@ describe("themes", () => {
   });
 });
 
+describe("Tab in the dialog", () => {
+  it.each([
+    // section, the checked radio that ends it
+    ["Theme", /^Ember:/],
+    ["Font size", /^Medium/],
+  ])("wraps from the last stop of %s to the first and back", async (section, lastStop) => {
+    app = await openApp();
+    const { page } = app;
+    const dialog = await openSettings(page);
+    await dialog.getByRole("button", { name: section, exact: true }).click();
+    const focused = () =>
+      page.evaluate(() => {
+        const active = document.activeElement;
+        const inDialog = active?.closest('[role="dialog"]') !== null;
+        return `${inDialog ? "" : "outside: "}${active?.getAttribute("aria-label") ?? active?.textContent}`;
+      });
+    await dialog.getByRole("radio", { name: lastStop }).focus();
+    await page.keyboard.press("Tab");
+    expect(await focused()).toBe("Sync");
+    await page.keyboard.press("Shift+Tab");
+    expect(await focused()).toMatch(lastStop);
+  });
+});
+
 describe("text size", () => {
   const zoom = (page: Page) =>
     page.evaluate(() => document.documentElement.style.getPropertyValue("zoom"));

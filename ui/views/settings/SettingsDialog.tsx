@@ -21,8 +21,7 @@ const SECTIONS: { id: SettingsSectionId; label: string }[] = [
   { id: "data", label: "Data" },
 ];
 
-const FOCUSABLE =
-  "input:not([type=hidden]), select, button:not(:disabled), [role=radio][tabindex='0']";
+const FOCUSABLE = "input:not([type=hidden]), select, button:not(:disabled)";
 
 export function SettingsDialog({ platform, onClose }: { platform: Platform; onClose: () => void }) {
   const [section, setSection] = useState<SettingsSectionId>("sync");
@@ -32,7 +31,10 @@ export function SettingsDialog({ platform, onClose }: { platform: Platform; onCl
   useEffect(() => closeRef.current?.focus(), []);
 
   const visible = () =>
-    elementsOf(dialogRef.current, FOCUSABLE).filter((element) => element.offsetParent !== null);
+    // A radio group is one stop: only its checked radio is in the Tab order.
+    elementsOf(dialogRef.current, FOCUSABLE).filter(
+      (element) => element.offsetParent !== null && element.tabIndex >= 0,
+    );
 
   let content: ReactNode;
   if (section === "sync") content = <SyncSection platform={platform} />;
