@@ -474,6 +474,30 @@ describe("links, code and icons", () => {
     expect(JSON.parse((await stored()).content).blocks[0].props.language).toBe("js");
   });
 
+  it("a language menu opened over its own button starts at the current language until the mouse moves", async () => {
+    const content = JSON.stringify({
+      v: 1,
+      blocks: [{ id: "c", type: "codeBlock", props: { language: "ts" }, content: "let x = 1;" }],
+    });
+    // The smallest window: the menu does not fit above or below and covers the button.
+    app = await openApp({ width: 640, height: 420, seed: { pages: [{ ...TRIP, content }] } });
+    const { page } = app;
+    await openPage(page, "Trip");
+    const button = page.getByRole("button", { name: "Code language: TypeScript" });
+    await button.click();
+    const menu = page.locator(".language-menu");
+    const box = (await menu.boundingBox())!;
+    const under = (await button.boundingBox())!;
+    expect(box.y + box.height).toBeGreaterThan(under.y);
+    const active = page.locator(".language-option[aria-selected=true]");
+    expect(await active.textContent()).toBe("TypeScript");
+
+    await page.getByRole("option", { name: "Python" }).hover();
+    expect(await active.textContent()).toBe("Python");
+    await page.keyboard.press("Enter");
+    await page.getByRole("button", { name: "Code language: Python" }).waitFor();
+  });
+
   it("shows where the page lives, unlinks and links its root, copies its link and adds sub-pages", async () => {
     app = await openApp({
       seed: {

@@ -144,7 +144,10 @@ function LanguageMenu({ request }: { request: LanguageMenuRequest }) {
             role="option"
             className="language-option"
             aria-selected={index === active}
-            onMouseEnter={() => setActive(index)}
+            // Only a moving mouse: a menu that opens under a still pointer keeps its start.
+            onMouseMove={(event) => {
+              if (event.movementX !== 0 || event.movementY !== 0) setActive(index);
+            }}
             onMouseDown={(event) => event.preventDefault()}
             onClick={() => choose(language.id)}
           >
