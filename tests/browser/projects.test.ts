@@ -239,6 +239,19 @@ describe("project dialogs", () => {
     expect(await tree(page)).toEqual(["Beta@1", "Gamma@1"]);
   });
 
+  it("moves a project with Enter in the move dialog's choice list", async () => {
+    app = await openApp({ seed: family });
+    const { page } = app;
+    await projectMenuAction(page, "Gamma", "Move to…");
+    const move = page.getByRole("dialog", { name: "Move project" });
+    const list = move.getByRole("combobox");
+    await list.selectOption({ label: "Beta" });
+    expect(await page.evaluate(() => document.activeElement?.tagName)).toBe("SELECT");
+    await page.keyboard.press("Enter");
+    await move.waitFor({ state: "detached" });
+    await expect.poll(() => tree(page)).toEqual([...FAMILY_TREE.slice(0, 4), "Gamma@2"]);
+  });
+
   it("gives the focus back to the row once a dialog from its menu closes", async () => {
     app = await openApp({
       seed: { projects: [...family.projects, { id: "old", name: "Old", archived: true }] },

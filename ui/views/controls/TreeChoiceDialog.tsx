@@ -59,6 +59,12 @@ export function TreeChoiceDialog({
             className="dialog-input"
             value={chosen ?? ""}
             onChange={(event) => setChosen(event.target.value || null)}
+            // The list is the dialog's one field: Enter on it submits, as in a text field.
+            onKeyDown={(event) => {
+              if (event.key !== "Enter" || event.nativeEvent.isComposing) return;
+              event.preventDefault();
+              event.currentTarget.form?.requestSubmit();
+            }}
           >
             <option value="">{noneLabel}</option>
             {choices.map((choice) => (
