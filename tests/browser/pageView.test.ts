@@ -269,6 +269,41 @@ describe("moving through a page", () => {
   );
 });
 
+describe("typing into a page just made", () => {
+  // Typed at once, without a pause: the new page's title is not there yet when typing starts.
+  it.each([
+    ["Add sub-page", (page: Page) => page.getByRole("button", { name: "Add sub-page" })],
+    ["the sidebar's Add page", (page: Page) => page.getByRole("button", { name: "Add page" })],
+  ])("after %s, the title and the first lines take what was typed", async (_, button) => {
+    app = await openApp({ seed: { pages: [{ ...TRIP, content: SHORT }] } });
+    const { page } = app;
+    await openPage(page, "Trip");
+    const before = (await storedPages()).length;
+    await button(page).click();
+    await page.keyboard.type("Kid");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("one two");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("three");
+    await page.locator(".page-view .page-title[value='Kid']").waitFor();
+    await expect
+      .poll(
+        async () => {
+          const made = (await storedPages()).filter((stored) => stored.id !== "p1");
+          return made.map((stored) => [
+            stored.title,
+            JSON.parse(stored.content).blocks.map(
+              (block: { content: { text: string }[] }) => block.content[0]?.text,
+            ),
+          ]);
+        },
+        { timeout: 5000 },
+      )
+      .toEqual([["Kid", ["one two", "three"]]]);
+    expect((await storedPages()).length).toBe(before + 1);
+  });
+});
+
 describe("documents this version cannot edit", () => {
   const IMAGE = JSON.stringify({
     v: 1,

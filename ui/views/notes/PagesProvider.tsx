@@ -24,6 +24,7 @@ import {
   type PageTreeName,
   type ProjectTab,
 } from "./pagesContext";
+import { holdKeys } from "../pages/typeAhead";
 import { deletePageMessage } from "./pageWords";
 
 const LinkPageDialog = lazyView(() =>
@@ -129,8 +130,13 @@ export function PagesProvider({
     const create = async ({ parentId, notesProjectId }: NewPagePlace) => {
       const parent = parentId === null ? undefined : latest.current.state.pages.get(parentId);
       const home = parent ? parent.projectId : notesProjectId;
+      // Typing goes on while the page is made: the new page's title takes it.
+      const dropTyped = holdKeys();
       const id = await actions.addPage(home, "", { parentId });
-      if (id === null) return null;
+      if (id === null) {
+        dropTyped();
+        return null;
+      }
       if (parentId !== null)
         setCollapsed(notesProjectId === null ? "sidebar" : "notes", parentId, false);
       setTitleFocus(id);

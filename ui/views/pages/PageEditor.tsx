@@ -39,13 +39,15 @@ export interface PageEditorProps {
   blocks: readonly PageBlock[];
   /** Each change moves the cursor to the start of the first block. */
   focusRequest: number;
+  /** Lines typed before the editor was there, written in at the cursor once it is. */
+  takeTypedLines?: () => readonly string[];
 }
 
 // Drawn again only when its own inputs change: a store update (every save) must not
 // re-render a long document.
 export default memo(PageEditor);
 
-function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
+function PageEditor({ session, blocks, focusRequest, takeTypedLines }: PageEditorProps) {
   // Read when a page address is pasted, not subscribed to.
   const store = useTodoStoreInstance("PageEditor");
   const theme = useDocumentTheme();
@@ -132,7 +134,16 @@ function PageEditor({ session, blocks, focusRequest }: PageEditorProps) {
     const first = editor.document[0];
     if (first) editor.setTextCursorPosition(first, "start");
     editor.focus();
-  }, [editor, focusRequest]);
+    // A page just made is empty: what was typed becomes its blocks.
+    const lines = takeTypedLines?.() ?? [];
+    if (lines.length === 0) return;
+    const { insertedBlocks } = editor.replaceBlocks(
+      editor.document,
+      lines.map((line) => ({ type: "paragraph" as const, content: line })),
+    );
+    const last = insertedBlocks[insertedBlocks.length - 1];
+    if (last) editor.setTextCursorPosition(last, "end");
+  }, [editor, focusRequest, takeTypedLines]);
 
   return (
     <div

@@ -27,6 +27,7 @@ import { copyLink } from "../links/clipboard";
 import { markColours, markStyle } from "../projects/projectMark";
 import { IconPicker } from "./IconPicker";
 import { PageSession, SAVE_STATUS_TEXT } from "./pageSession";
+import { takeHeldLines } from "./typeAhead";
 import "./pages.css";
 
 const PageEditor = lazy(() => import("./PageEditor"));
@@ -132,19 +133,41 @@ function PageViewOfOne(props: PageViewProps) {
 
   // The field shows the stored title unless typing is waiting to be saved.
   const storedTitle = page?.title ?? "";
-  const [title, setTitle] = useState(storedTitle);
+  // What was typed while the page was being made: its first line is the title.
+  const [{ typedTitle, typedLines }] = useState(() => {
+    const [first = "", ...rest] = autoFocusTitle ? takeHeldLines() : [];
+    return { typedTitle: first, typedLines: rest };
+  });
+  const [title, setTitle] = useState(typedTitle || storedTitle);
   const [seenTitle, setSeenTitle] = useState(storedTitle);
   if (storedTitle !== seenTitle) {
     setSeenTitle(storedTitle);
     if (!session.titleDirty) setTitle(storedTitle);
   }
   const titleRef = useRef<HTMLInputElement>(null);
+  // Typing that went past the title goes on in the editor, once.
+  const [focusEditor, setFocusEditor] = useState(typedLines.length > 0 ? 1 : 0);
+  const linesToType = useRef(typedLines);
+  const [takeTypedLines] = useState(() => () => {
+    const lines = linesToType.current;
+    linesToType.current = [];
+    return lines;
+  });
   useEffect(() => {
     if (!autoFocusTitle) return;
-    titleRef.current?.focus();
-    titleRef.current?.select();
+    const field = titleRef.current;
+    if (typedTitle !== "") session.editTitle(typedTitle);
+    if (typedLines.length > 0) session.flushTitle();
+    // Until the editor is there, and otherwise: typing goes on after what was
+    // typed, or replaces the title.
+    if (field?.closest("article")?.querySelector(".page-editor")?.contains(document.activeElement))
+      return;
+    field?.focus();
+    if (typedTitle === "") field?.select();
+    else field?.setSelectionRange(typedTitle.length, typedTitle.length);
+    // Once, as the view opens.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [autoFocusTitle]);
-  const [focusEditor, setFocusEditor] = useState(0);
 
   const [pickerOpen, setPickerOpen] = useState(false);
   const seenRequest = useRef(lastIconRequest);
@@ -292,7 +315,12 @@ function PageViewOfOne(props: PageViewProps) {
             {mode === "read-only" && <p className="page-notice">{NEWER_NOTICE}</p>}
             <EditorGuard>
               <Suspense fallback={<div className="page-editor-loading" />}>
-                <PageEditor session={session} blocks={initial.blocks} focusRequest={focusEditor} />
+                <PageEditor
+                  session={session}
+                  blocks={initial.blocks}
+                  focusRequest={focusEditor}
+                  takeTypedLines={takeTypedLines}
+                />
               </Suspense>
             </EditorGuard>
           </>
