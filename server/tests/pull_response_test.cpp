@@ -10,12 +10,16 @@ namespace {
 
 using namespace tallyfern::sync;
 
+AccountId add_account(SqliteStorage& storage) {
+    IssuedToken token = issue_token();
+    storage.add_token("me", token.selector, token.hash);
+    return storage.find_active_token(token.selector)->account;
+}
+
 TEST(PullResponse, LargePullComesInBoundedPiecesThatFormTheWholeBody) {
     sync_test::TempDir dir;
     SqliteStorage storage((dir.path() / "s.db").string());
-    IssuedToken token = issue_token();
-    storage.add_token("me", token.selector, token.hash);
-    AccountId me = storage.find_active_token(token.selector)->account;
+    AccountId me = add_account(storage);
     std::vector<ChangeRecord> rows;
     for (int i = 0; i < 3000; ++i) {
         rows.push_back({sync_test::stamp(1000, i), "task", "t" + std::to_string(i), "title",
@@ -46,9 +50,7 @@ TEST(PullResponse, LargePullComesInBoundedPiecesThatFormTheWholeBody) {
 TEST(PullResponse, TextIsEscapedAsJsonAndSizedAsSent) {
     sync_test::TempDir dir;
     SqliteStorage storage((dir.path() / "s.db").string());
-    IssuedToken token = issue_token();
-    storage.add_token("me", token.selector, token.hash);
-    AccountId me = storage.find_active_token(token.selector)->account;
+    AccountId me = add_account(storage);
     const std::vector<std::string> ids = {
         "plain",
         "\"quoted\"",
