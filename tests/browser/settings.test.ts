@@ -69,7 +69,7 @@ describe("sync connection", () => {
     expect(await dialog.getByRole("button", { name: "Remove token" }).count()).toBe(0);
   });
 
-  it("asks before a full resync, and Escape closes the dialog", async () => {
+  it("asks before a full resync, Escape closes the dialog, and the focus goes back", async () => {
     app = await openApp();
     const { page } = app;
     const dialog = await openSettings(page);
@@ -80,8 +80,12 @@ describe("sync connection", () => {
     );
     await confirm.getByRole("button", { name: "Cancel" }).click();
     await confirm.waitFor({ state: "detached" });
+    const focused = () => page.evaluate(() => document.activeElement?.textContent ?? "");
+    // Each closing gives the focus back to the button that opened it.
+    expect(await focused()).toBe("Full resync");
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
+    expect(await focused()).toBe("Settings");
   });
 });
 
