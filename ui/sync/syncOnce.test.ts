@@ -228,9 +228,12 @@ describe("syncOnce", () => {
     await expect(log.cursor()).resolves.toBeNull();
   });
 
-  it("fails with the JSON reader's error for a 2xx body that is not JSON", async () => {
+  it("fails as a malformed response, a SyntaxError, for a 2xx body that is not JSON", async () => {
     const { fetch } = server(() => ({ body: "not json" }));
     await expect(syncOnce(log, connection, fetch, clock())).rejects.toThrow(SyntaxError);
+    await expect(syncOnce(log, connection, fetch, clock())).rejects.toThrow(
+      /^Sync failed: malformed response$/,
+    );
   });
 
   it("keeps earlier batches done when a later request fails", async () => {

@@ -124,9 +124,17 @@ function isChangeShaped(value: unknown): value is Change {
   );
 }
 
+const MALFORMED = "Sync failed: malformed response";
+
 /** `more`: the server stopped at a page's end and has more after `cursor`. */
 function readResponse(body: string): { changes: Change[]; cursor: number; more: boolean } {
-  const parsed: unknown = JSON.parse(body);
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(body);
+  } catch (error) {
+    // A proxy's or portal's page: the parser's own words would mean nothing to the user.
+    throw new SyntaxError(MALFORMED, { cause: error });
+  }
   if (typeof parsed === "object" && parsed !== null && !Array.isArray(parsed)) {
     const { changes, cursor, more } = parsed as Record<string, unknown>;
     if (
@@ -138,7 +146,7 @@ function readResponse(body: string): { changes: Change[]; cursor: number; more: 
       return { changes, cursor, more: more === true };
     }
   }
-  throw new Error("Sync failed: malformed response");
+  throw new Error(MALFORMED);
 }
 
 async function readRejected(log: ChangeLog): Promise<string[]> {
