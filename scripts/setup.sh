@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config ninja-build
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev nlohmann-json3-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev nlohmann-json3-dev libsimdjson-dev
   libsecret-1-dev libcurl4-openssl-dev libnotify-dev dunst libboost-dev libssl-dev
   libgtest-dev googletest libx11-dev libglib2.0-dev-bin
   clang-format nodejs npm

@@ -9,8 +9,8 @@ namespace tallyfern::app {
 
 namespace {
 
-// Reading a long message as JSON takes milliseconds (about 10 for a long page's write): it
-// is read on a worker, so the window's thread stays free for input and drawing meanwhile.
+// Reading a long message as JSON takes a while (about a millisecond for a long page's write):
+// it is read on a worker, so the window's thread stays free for input and drawing meanwhile.
 constexpr std::size_t kLongMessage = 64 * 1024;
 
 platform::PageReply to_reply(core::TextResult&& result) {

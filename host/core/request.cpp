@@ -1,5 +1,7 @@
 #include "request.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 
 namespace tallyfern::core {
@@ -136,22 +138,91 @@ Request read_refused(std::string_view text) {
     return request;
 }
 
+// simdjson's tree as the JSON value nlohmann's parser builds from the same text: integers
+// that are not negative are unsigned, and of repeated keys the last one wins.
+json to_json(simdjson::dom::element element) {
+    using Type = simdjson::dom::element_type;
+    switch (element.type()) {
+        case Type::ARRAY: {
+            json array = json::array();
+            auto& items = array.get_ref<json::array_t&>();
+            for (const auto item : simdjson::dom::array(element)) items.push_back(to_json(item));
+            return array;
+        }
+        case Type::OBJECT: {
+            json object = json::object();
+            for (const auto [key, value] : simdjson::dom::object(element)) {
+                object[std::string(key)] = to_json(value);
+            }
+            return object;
+        }
+        case Type::INT64: {
+            const auto value = std::int64_t(element);
+            return value < 0 ? json(value) : json(static_cast<std::uint64_t>(value));
+        }
+        case Type::UINT64:
+            return std::uint64_t(element);
+        case Type::DOUBLE:
+            return double(element);
+        case Type::STRING:
+            return std::string(std::string_view(element));
+        case Type::BOOL:
+            return bool(element);
+        case Type::NULL_VALUE:
+            break;
+    }
+    return nullptr;
+}
+
+// Messages up to this size are read by a parser each thread keeps; longer ones by a parser of
+// their own, whose buffers (several times the message) go once it is read.
+constexpr std::size_t kKeptParserCapacity = 64 * 1024;
+
+// The message as a JSON value when simdjson reads it whole, within the depth limit. Anything
+// it refuses (a lone surrogate, a number out of range, too deep, no JSON at all) is left to
+// the careful reading, which gives the reason.
+std::optional<json> read_quickly(std::string_view text) {
+    const auto read = [&](simdjson::dom::parser& parser) -> std::optional<json> {
+        simdjson::dom::element root;
+        if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+        return to_json(root);
+    };
+    if (text.size() > kKeptParserCapacity) {
+        simdjson::dom::parser parser;
+        if (parser.allocate(text.size(), kMaxRequestDepth) != simdjson::SUCCESS)
+            return std::nullopt;
+        return read(parser);
+    }
+    thread_local simdjson::dom::parser kept;
+    thread_local const bool ready =
+        kept.allocate(kKeptParserCapacity, kMaxRequestDepth) == simdjson::SUCCESS;
+    if (!ready) return std::nullopt;
+    return read(kept);
+}
+
+// The call of a message read whole.
+Request from_message(json& message) {
+    Request request{std::nullopt, Error{""}};
+    if (message.is_object()) {
+        if (const auto id = message.find("id"); id != message.end()) request.id = *id;
+    }
+    read_call(message, request);
+    return request;
+}
+
 }  // namespace
 
 Request parse_request(std::string_view text) {
+    if (auto message = read_quickly(text)) return from_message(*message);
+    // What simdjson refused may still be a request: a lone surrogate is read as U+FFFD, an
+    // integer beyond 64 bits as a real.
     const Scan found = scan(text);
     if (found.fixed) text = *found.fixed;
-    // Most requests are shallow and well formed: read them without a callback per value.
     if (found.depth <= kMaxRequestDepth) {
         json message = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-        if (!message.is_discarded()) {
-            Request request{std::nullopt, Error{""}};
-            if (message.is_object()) {
-                if (const auto id = message.find("id"); id != message.end()) request.id = *id;
-            }
-            read_call(message, request);
-            return request;
-        }
+        if (!message.is_discarded()) return from_message(message);
     }
     return read_refused(text);
 }

@@ -50,6 +50,52 @@ TEST(ParseRequest, ReadsCommandArgumentsAndId) {
     }
 }
 
+// Every value reads as nlohmann's own parser reads it, whichever reading takes the text, in
+// short requests and in long ones (read by a parser of their own).
+TEST(ParseRequest, ReadsValuesAsNlohmannDoes) {
+    const char* values[] = {
+        "0",
+        "-0",
+        "7",
+        "-7",
+        "9223372036854775807",
+        "9223372036854775808",
+        "18446744073709551615",
+        "18446744073709551616",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "1.0",
+        "-0.0",
+        "1e2",
+        "2.5E-3",
+        "1.7976931348623157e308",
+        "5e-324",
+        "true",
+        "false",
+        "null",
+        "[]",
+        "{}",
+        R"( [ 1 , "a" , [ {} ] ] )",
+        R"({"b": 1, "a": 2, "b": 3})",
+        R"({"\u0041": "\u00e9\u20ac\ud83d\ude00"})",
+        R"("\"\\\/\b\f\n\r\t\u0000\u001f")",
+        "\"caf\xC3\xA9 \xE2\x80\xA8 \xF0\x9F\x98\x80\"",
+    };
+    const std::string padding(70 * 1024, 'x');
+    for (const char* value : values) {
+        for (const bool is_long : {false, true}) {
+            const std::string text = std::string(R"({"id": 1, "cmd": "x", "args": {"v": )") +
+                                     value + (is_long ? R"(, "pad": ")" + padding + "\"}}" : "}}");
+            SCOPED_TRACE(std::string(value) + (is_long ? " (long)" : ""));
+            auto request = parse_request(text);
+            ASSERT_TRUE(request.call.ok()) << request.call.error();
+            const json expected = json::parse(text).at("args");
+            EXPECT_EQ(request.call.value().args, expected);
+            EXPECT_EQ(request.call.value().args.dump(), expected.dump());
+        }
+    }
+}
+
 TEST(ParseRequest, RefusedRequestsKeepAReadableId) {
     const std::string deep = nested(70000);
     const struct {
@@ -60,6 +106,7 @@ TEST(ParseRequest, RefusedRequestsKeepAReadableId) {
         {"", "", "invalid request: not valid JSON"},
         {R"({"id": 1, "cmd": "db_begin")", "1", "invalid request: not valid JSON"},
         {R"({"id": 1, "cmd": "db_begin"} {})", "1", "invalid request: not valid JSON"},
+        {R"({"id": 5, "cmd": "x", "args": {"v": 1e400}})", "5", "invalid request: not valid JSON"},
         {"[1]", "", "invalid request: expected a JSON object"},
         {R"([{"id": 1}])", "", "invalid request: expected a JSON object"},
         {R"({"id": 7})", "7", R"(invalid request: missing "cmd")"},
