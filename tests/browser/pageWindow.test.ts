@@ -145,6 +145,51 @@ it("types into a block far down, and the whole page is saved and copied", async 
   }
 });
 
+it("saves with the caret in the editor in one React commit, the store's", async () => {
+  const page = await openLong();
+  // Each React commit first walks the focused editor's whole DOM. React tells a devtools
+  // hook of every commit; the page loads again to have one from the start.
+  await page.addInitScript(() => {
+    const hook = {
+      commits: 0,
+      supportsFiber: true,
+      renderers: new Map(),
+      inject: () => 1,
+      onCommitFiberRoot: () => void (hook.commits += 1),
+      onCommitFiberUnmount: () => undefined,
+      onPostCommitFiberRoot: () => undefined,
+      checkDCE: () => undefined,
+    };
+    Object.assign(window, { __REACT_DEVTOOLS_GLOBAL_HOOK__: hook });
+  });
+  await page.reload();
+  await page.locator(".sidebar li.page-row .page-main").click();
+  const last = page.locator(`.page-view [data-id="b${COUNT - 1}"] .bn-block-content`);
+  await last.click();
+  await page.keyboard.press("End");
+  await page.keyboard.type("x");
+  const { commits, shown } = await page.evaluate(async () => {
+    const hook = (window as unknown as { __REACT_DEVTOOLS_GLOBAL_HOOK__: { commits: number } })
+      .__REACT_DEVTOOLS_GLOBAL_HOOK__;
+    const status = document.querySelector(".page-save-status")!;
+    const shown: string[] = [];
+    const observer = new MutationObserver(() => shown.push(status.textContent ?? ""));
+    observer.observe(status, { childList: true, characterData: true, subtree: true });
+    const before = hook.commits;
+    window.dispatchEvent(new Event("blur"));
+    await new Promise<void>((done) => {
+      const check = () => (status.textContent === "Saved" ? done() : setTimeout(check, 5));
+      check();
+    });
+    await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    observer.disconnect();
+    return { commits: hook.commits - before, shown };
+  });
+  expect(shown).toEqual(["Saving…", "Saved"]);
+  expect(commits).toBe(1);
+  expect((await storedTexts())[COUNT - 1]).toBe(`${texts[COUNT - 1]}x`);
+});
+
 it("moves the caret with the arrow keys into blocks that were not drawn", async () => {
   const page = await openLong();
   await page.getByText("Line 2", { exact: true }).click();

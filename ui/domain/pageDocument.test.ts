@@ -6,6 +6,7 @@ import {
   PAGE_BLOCK_TYPES,
   readPageDocument,
   samePageContent,
+  pageDocumentWriter,
   writePageDocument,
 } from "./pageDocument";
 
@@ -138,6 +139,19 @@ describe("writing a page document", () => {
       expect(documentProblems(reading.blocks)).toEqual([]);
       expect(samePageContent(written, writePageDocument(blocks))).toBe(true);
     }
+  });
+
+  it("writes the same text when it keeps each block's text", () => {
+    const write = pageDocumentWriter();
+    const documents = [[], [paragraph([])], EVERY_TYPE, ...EVERY_TYPE.map((block) => [block])];
+    // Twice: the second pass is written from the kept texts.
+    for (const blocks of [...documents, ...documents]) {
+      expect(write(blocks)).toBe(writePageDocument(blocks));
+    }
+    const [first, ...rest] = EVERY_TYPE;
+    const changed = [{ ...first, content: [text("changed")] }, ...rest];
+    expect(write(changed)).toBe(writePageDocument(changed));
+    expect(write([paragraph([])])).toBe(doc());
   });
 
   it("covers every block type the tables allow", () => {

@@ -57,6 +57,27 @@ export function writePageDocument(blocks: readonly unknown[]): string {
   return JSON.stringify({ v: PAGE_DOCUMENT_VERSION, blocks: storedBlocks(blocks) });
 }
 
+/**
+ * `writePageDocument` for blocks that are never changed in place, as the editor's are (it
+ * makes a new object for a changed block): each top-level block's JSON text is kept while
+ * its object lives, so a long document is written again only where it changed. The text
+ * is the same, byte for byte.
+ */
+export function pageDocumentWriter(): (blocks: readonly unknown[]) => string {
+  const texts = new WeakMap<object, string>();
+  const blockText = (block: unknown): string => {
+    if (typeof block !== "object" || block === null) return JSON.stringify(block) ?? "null";
+    let text = texts.get(block);
+    if (text === undefined) {
+      text = JSON.stringify(block);
+      texts.set(block, text);
+    }
+    return text;
+  };
+  return (blocks) =>
+    `{"v":${PAGE_DOCUMENT_VERSION},"blocks":[${storedBlocks(blocks).map(blockText).join(",")}]}`;
+}
+
 /** The text this version writes for readable content; equal contents share it. */
 export function canonicalPageContent(content: string): string | null {
   const reading = readPageDocument(content);

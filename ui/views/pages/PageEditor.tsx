@@ -17,7 +17,7 @@ import {
 } from "@blocknote/react";
 import { memo, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { useTodoStoreInstance } from "../../app/todoHooks";
-import { writePageDocument, type PageBlock } from "../../domain/pageDocument";
+import { pageDocumentWriter, type PageBlock } from "../../domain/pageDocument";
 import { isPageDead } from "../../domain/pageHierarchy";
 import { ArrowRightIcon } from "../controls/icons";
 import { useLinkOpener } from "../links/linkOpenerContext";
@@ -55,6 +55,8 @@ function PageEditor({ session, blocks, focusRequest, takeTypedLines }: PageEdito
   const applying = useRef(false);
   const area = useRef<HTMLDivElement>(null);
   const [pieces] = useState(() => new BlockPieces(blocks));
+  // The editor's blocks are new objects only where they changed.
+  const [write] = useState(pageDocumentWriter);
 
   const editor = useCreateBlockNote({
     schema: pageSchema,
@@ -81,7 +83,7 @@ function PageEditor({ session, blocks, focusRequest, takeTypedLines }: PageEdito
 
   useEffect(() => {
     const detach = session.attachEditor({
-      serialize: () => writePageDocument([...editor.document, ...pieces.rest]),
+      serialize: () => write([...editor.document, ...pieces.rest]),
       replace: (stored) => {
         applying.current = true;
         try {
@@ -107,7 +109,7 @@ function PageEditor({ session, blocks, focusRequest, takeTypedLines }: PageEdito
     const stopListening = editor.onChange(() => {
       if (!applying.current) session.editContent();
     });
-    const stopFeeding = pieces.feed((piece) => {
+    const append = (piece: readonly PageBlock[]) => {
       applying.current = true;
       try {
         editor.transact((tr) => {
@@ -119,7 +121,8 @@ function PageEditor({ session, blocks, focusRequest, takeTypedLines }: PageEdito
       } finally {
         applying.current = false;
       }
-    });
+    };
+    const stopFeeding = pieces.feed(append, () => session.prepare());
     // Stored content may have changed while the editor was loading.
     session.reconcile();
     return () => {
@@ -127,7 +130,7 @@ function PageEditor({ session, blocks, focusRequest, takeTypedLines }: PageEdito
       stopListening();
       detach();
     };
-  }, [editor, session, pieces]);
+  }, [editor, session, pieces, write]);
 
   useEffect(() => {
     if (focusRequest === 0 || !editor.isEditable) return;

@@ -5,6 +5,7 @@ import {
   lazy,
   Suspense,
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -104,7 +105,6 @@ function PageViewOfOne(props: PageViewProps) {
       }),
   );
   useEffect(() => session.observe(page, live), [session, page, live]);
-  const status = useSyncExternalStore(session.subscribe, () => session.status);
   const mode = useSyncExternalStore(session.subscribe, () => session.mode);
   const [initial] = useState(() => openPageDocument(page?.content ?? ""));
 
@@ -239,9 +239,7 @@ function PageViewOfOne(props: PageViewProps) {
             }
           }}
         />
-        <span className="page-save-status" role="status" aria-live="polite" data-status={status}>
-          {SAVE_STATUS_TEXT[status]}
-        </span>
+        <SaveStatusText session={session} />
         <button
           type="button"
           className="page-copy-link"
@@ -353,6 +351,25 @@ function PageViewOfOne(props: PageViewProps) {
       </section>
     </article>
   );
+}
+
+/**
+ * The save status, written into its element as it changes rather than rendered: while the
+ * editor has focus, every React commit first walks the editor's whole DOM for the caret.
+ */
+function SaveStatusText({ session }: { session: PageSession }) {
+  const element = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const show = () => {
+      const shown = element.current;
+      if (shown === null || shown.dataset.status === session.status) return;
+      shown.dataset.status = session.status;
+      shown.textContent = SAVE_STATUS_TEXT[session.status];
+    };
+    show();
+    return session.subscribe(show);
+  }, [session]);
+  return <span ref={element} className="page-save-status" role="status" aria-live="polite" />;
 }
 
 function SmileyIcon() {

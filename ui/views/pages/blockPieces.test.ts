@@ -65,4 +65,26 @@ describe("a long document in pieces", () => {
     expect(pieces.reset(blocks(2))).toHaveLength(2);
     expect(pieces.rest).toEqual([]);
   });
+
+  it("tells once all is in: after the last piece, after handing over the rest, after a reset", () => {
+    const pieces = new BlockPieces(blocks(FIRST_PIECE + PIECE + 1));
+    const done = vi.fn();
+    pieces.feed(() => undefined, done);
+    vi.advanceTimersToNextTimer();
+    expect(done).not.toHaveBeenCalled();
+    vi.runAllTimers();
+    expect(done).toHaveBeenCalledTimes(1);
+
+    pieces.reset(blocks(FIRST_PIECE + 3 * PIECE));
+    vi.advanceTimersToNextTimer();
+    pieces.finish();
+    expect(done).toHaveBeenCalledTimes(1);
+    vi.runAllTimers();
+    expect(done).toHaveBeenCalledTimes(2);
+
+    const stop = pieces.feed(() => undefined, done);
+    stop();
+    vi.runAllTimers();
+    expect(done).toHaveBeenCalledTimes(2);
+  });
 });

@@ -28,6 +28,7 @@ export class BlockPieces {
   readonly first: readonly PageBlock[];
   #rest: readonly PageBlock[];
   #append: Append | null = null;
+  #done: (() => void) | null = null;
   #cancel: (() => void) | null = null;
 
   constructor(blocks: readonly PageBlock[]) {
@@ -47,30 +48,43 @@ export class BlockPieces {
     return blocks.slice(0, FIRST_PIECE);
   }
 
-  /** Hands the rest to `append` a piece at a time; returns the stop. */
-  feed(append: Append): () => void {
+  /**
+   * Hands the rest to `append` a piece at a time, then calls `done` in an idle moment once
+   * all is in (again after each reset); returns the stop.
+   */
+  feed(append: Append, done?: () => void): () => void {
     this.#append = append;
+    this.#done = done ?? null;
     this.#schedule();
     return () => {
       this.#cancel?.();
       this.#cancel = null;
       this.#append = null;
+      this.#done = null;
     };
   }
 
   /** Hands over everything still to come at once, for a key that reaches past the loaded end. */
   finish(): void {
+    if (this.#append === null || this.#rest.length === 0) return;
     this.#cancel?.();
     this.#cancel = null;
-    if (this.#append === null || this.#rest.length === 0) return;
     this.#append(this.#rest);
     this.#rest = [];
+    this.#schedule();
   }
 
   #schedule(): void {
     this.#cancel?.();
     this.#cancel = null;
-    if (this.#append === null || this.#rest.length === 0) return;
+    if (this.#append === null) return;
+    if (this.#rest.length === 0) {
+      this.#cancel = later(() => {
+        this.#cancel = null;
+        this.#done?.();
+      });
+      return;
+    }
     this.#cancel = later(() => {
       this.#cancel = null;
       this.#append?.(this.#rest.slice(0, PIECE));

@@ -172,6 +172,21 @@ describe("saving after a pause", () => {
     expect(calls.map((call) => call.patch)).toEqual([{ content: written("changed") }]);
   });
 
+  it("readied while idle, the first save writes no document but the editor's", () => {
+    const spaced = JSON.stringify(JSON.parse(written("stored")), null, 2);
+    const { session, calls, type, editor } = open(spaced);
+    const serialize = vi.spyOn(editor, "serialize");
+    session.prepare();
+    expect(serialize).toHaveBeenCalledTimes(1);
+    type("changed");
+    const stringify = vi.spyOn(JSON, "stringify");
+    vi.advanceTimersByTime(SAVE_DELAY_MS);
+    const documents = stringify.mock.calls.filter(([value]) => (value as { v?: unknown }).v === 1);
+    stringify.mockRestore();
+    expect(documents).toEqual([]);
+    expect(calls.map((call) => call.patch)).toEqual([{ content: written("changed") }]);
+  });
+
   it("writes nothing when the document is back to what is stored", () => {
     const { calls, type } = open();
     type("changed");

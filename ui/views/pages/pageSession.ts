@@ -185,6 +185,17 @@ export class PageSession {
     this.#loaded = stored;
   }
 
+  /**
+   * Readies the first save in an idle moment once the editor holds the whole page: the
+   * content read at opening is written as this version would, for the save's comparison,
+   * and the editor serialises once, so that it keeps its blocks' texts.
+   */
+  prepare(): void {
+    if (this.#editor === null || this.#mode !== "editable") return;
+    this.#canonicalOf(this.#page?.content ?? "");
+    this.#editor.serialize();
+  }
+
   /** The view shows the session (again: effects may be set up more than once). */
   open(): void {
     this.#mounted = true;
@@ -243,7 +254,11 @@ export class PageSession {
 
   /** Equality of a serialised document with stored content, reading the stored one once. */
   #matchesStored(written: string, stored: string): boolean {
-    if (written === stored) return true;
+    return written === stored || written === this.#canonicalOf(stored);
+  }
+
+  /** The text this version writes for stored content, kept for the content seen last. */
+  #canonicalOf(stored: string): string | null {
     if (this.#storedCanonical?.content !== stored) {
       // The content read at opening need not be read again: its blocks are at hand.
       const text =
@@ -253,7 +268,7 @@ export class PageSession {
       this.#storedCanonical = { content: stored, text };
     }
     this.#opened = null;
-    return written === this.#storedCanonical.text;
+    return this.#storedCanonical.text;
   }
 
   /**
