@@ -69,6 +69,24 @@ describe("sync connection", () => {
     expect(await dialog.getByRole("button", { name: "Remove token" }).count()).toBe(0);
   });
 
+  it("keeps a URL typed while the keyring is still answering", async () => {
+    app = await openApp({ memoryTokens: true });
+    const { page } = app;
+    // A keyring slow to answer, as a real one can be.
+    let answer!: () => void;
+    const answered = new Promise<void>((done) => (answer = done));
+    await page.route("**/__tallyfern_relay/host", async (route) => {
+      if (route.request().postData()?.includes('"get_token"')) await answered;
+      await route.continue();
+    });
+    const dialog = await openSettings(page);
+    const url = dialog.getByLabel("Server URL");
+    await url.fill("http://127.0.0.1:9");
+    answer();
+    await dialog.getByText("Token: not set").waitFor();
+    expect(await url.inputValue()).toBe("http://127.0.0.1:9");
+  });
+
   it("asks before a full resync, Escape closes the dialog, and the focus goes back", async () => {
     app = await openApp();
     const { page } = app;

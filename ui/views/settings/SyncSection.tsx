@@ -1,5 +1,5 @@
 // The sync connection: server URL and token, and the full resync.
-import { useEffect, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState, type FormEvent } from "react";
 import { useTodoActions, useTodoState } from "../../app/todoHooks";
 import { hostInvoker } from "../../core/hostInvoker";
 import { credentialStoreName } from "../../sync/connection";
@@ -27,15 +27,17 @@ export function SyncSection({ platform }: { platform: Platform }) {
   const [saved, setSaved] = useState<TokenState>(tokenState(null));
   const [message, setMessage] = useState<FormMessage>(null);
   const [confirming, setConfirming] = useState(false);
+  // The saved URL arrives after the keyring answers: it must not wipe what was typed since.
+  const urlTyped = useRef(false);
 
   useEffect(() => {
     if (!log) return;
     let live = true;
     void loadConnection(log, hostInvoker, storeName).then((loaded) => {
       if (!live) return;
-      setUrl(loaded.url);
+      if (!urlTyped.current) setUrl(loaded.url);
       setSaved(loaded.token);
-      setMessage(loaded.message);
+      if (loaded.message) setMessage(loaded.message);
     });
     return () => {
       live = false;
@@ -70,7 +72,10 @@ export function SyncSection({ platform }: { platform: Platform }) {
           <input
             className="text-input"
             value={url}
-            onChange={(event) => setUrl(event.target.value)}
+            onChange={(event) => {
+              urlTyped.current = true;
+              setUrl(event.target.value);
+            }}
             placeholder={EXAMPLE_PRIVATE_URL}
             autoCapitalize="off"
             autoCorrect="off"
