@@ -128,4 +128,28 @@ describe("chip menus", () => {
       "Priority",
     );
   });
+
+  it("close on Tab and Shift+Tab with the focus moving on from their button", async () => {
+    app = await openApp();
+    const { page } = app;
+    await page.getByRole("button", { name: "Inbox" }).click();
+    const focusedLabel = () =>
+      page.evaluate(() => document.activeElement?.getAttribute("aria-label"));
+    const chips = await page
+      .locator(".quick-add button")
+      .evaluateAll((buttons) => buttons.map((button) => button.getAttribute("aria-label")));
+    const at = chips.indexOf("Priority");
+
+    await page.getByRole("button", { name: "Priority" }).click();
+    await page.getByRole("menu", { name: "Priority" }).waitFor();
+    await page.keyboard.press("Tab");
+    await page.getByRole("menu").waitFor({ state: "detached" });
+    expect(await focusedLabel()).toBe(chips[at + 1]);
+
+    await page.getByRole("button", { name: "Priority" }).click();
+    await page.getByRole("menu", { name: "Priority" }).waitFor();
+    await page.keyboard.press("Shift+Tab");
+    await page.getByRole("menu").waitFor({ state: "detached" });
+    expect(await focusedLabel()).toBe(chips[at - 1]);
+  });
 });

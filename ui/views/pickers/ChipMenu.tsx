@@ -148,7 +148,8 @@ function ChipMenuList({
           event.preventDefault();
           onClose(true);
         } else if (event.key === "Tab") {
-          onClose(false);
+          // Back on the button first, so the Tab moves on from there, not from the list's end.
+          onClose(true);
         } else {
           cycleFocus(event, elementsOf(menuRef.current, '[role="menuitemradio"]'));
         }
