@@ -3,7 +3,7 @@
 // operation and a reload, keeps "today" current, holds the single toast, and
 // owns the reminder scheduler and the sync runner. Actions never throw: they
 // resolve false (or nothing) and show the failure in the toast.
-import type { EntityKind } from "../core/change";
+import type { Change, EntityKind } from "../core/change";
 import type { ChangeLog } from "../core/changeLog";
 import { openLocalDatabase } from "../core/localDatabase";
 import { failureMessage } from "../core/failure";
@@ -14,15 +14,21 @@ import { hostSyncRunner } from "../sync/hostSyncRunner";
 import { ChangeBatch } from "../domain/changeBatch";
 import type { DomainService } from "../domain/domainService";
 import { emptyState, type State } from "../domain/entities";
-import type { OperationArgs, OperationName } from "../domain/operations";
+import {
+  bindOperations,
+  type BoundOperations,
+  type OperationArgs,
+  type OperationName,
+} from "../domain/operations";
 import type { NewPageOptions, PagePatch } from "../domain/pageOperations";
+import { aheadState, sameRecords } from "./aheadState";
 import { type ReminderScheduler, type SyncRunner, type SyncRunnerFactory } from "./collaborators";
 import { DayTimer } from "./dayTimer";
 import { hostReminderScheduler } from "./hostReminders";
 import { restoreBackup, writeBackup } from "./backup";
 import { openDatabase, unreadableMessage, type OpenedDatabase } from "./openDatabase";
 import { quickAddTask, type QuickAddOverrides } from "./quickAddTask";
-import { undoneState, undoStep, writeUndo, type UndoStep } from "./undo";
+import { undoStep, writeUndo, type UndoStep } from "./undo";
 import { watchWindow } from "./windowEvents";
 
 /** How long a message that notify shows stays in the toast. */
@@ -182,6 +188,12 @@ export class TodoStore {
   /** Open but not loaded yet: the provider went away before the first load. */
   #prepared: OpenedDatabase | null = null;
   #opened: OpenedDatabase | null = null;
+  /** The operations the toast can undo, each drawing its changes before they are stored. */
+  #drawingOperations: BoundOperations | null = null;
+  /** The fold of the log that the state shown stands for; null while a drawn batch is unstored. */
+  #folded: State | null = null;
+  /** The state drawn ahead of the log and the changes it holds, until the log's fold is loaded. */
+  #drawn: { state: State; changes: readonly Change[] } | null = null;
   #mounted = false;
   #unwatchWindow: () => void = () => undefined;
   #fullResync = false;
@@ -287,6 +299,14 @@ export class TodoStore {
       return;
     }
     this.#opened = opened;
+    this.#drawingOperations = bindOperations({
+      state: () => opened.domain.state(),
+      newId: this.#newId,
+      timestamp: () => this.#now().toISOString(),
+      batch: () => new ChangeBatch(opened.clock),
+      append: async (changes) =>
+        this.#appendDrawn(opened.domain, await opened.domain.state(), changes),
+    });
     this.#update({ ready: true, log: opened.log });
     const firstSync = this.#sync.runNow(false);
     // Said once, after the first sync, whose outcome would otherwise replace it at once.
@@ -301,7 +321,15 @@ export class TodoStore {
 
   async #load(opened: OpenedDatabase, published?: () => void): Promise<void> {
     const state = await opened.domain.state();
-    this.#update({ state, today: localDateKey(this.#now()) });
+    // A drawn state the fold agrees with stays: drawing the same records again costs a frame.
+    const drawn = this.#drawn;
+    const kept =
+      drawn !== null &&
+      this.#fields.state === drawn.state &&
+      sameRecords(state, drawn.state, drawn.changes);
+    this.#drawn = null;
+    this.#folded = state;
+    this.#update({ state: kept ? drawn.state : state, today: localDateKey(this.#now()) });
     try {
       published?.();
     } catch {
@@ -330,15 +358,18 @@ export class TodoStore {
     }
   }
 
-  /** Runs the operation and offers to undo what it changed in the named record. */
+  /**
+   * Runs the operation, its changes drawn before they are stored, and offers to undo what it
+   * changed in the named record.
+   */
   async #performUndoable<T>(
     kind: EntityKind,
     id: string,
-    operation: (domain: DomainService) => Promise<T>,
+    operation: (operations: BoundOperations) => Promise<T>,
     label?: string,
   ): Promise<Outcome<T>> {
     const before = this.#fields.state;
-    const outcome = await this.#perform(operation);
+    const outcome = await this.#perform((domain) => operation(this.#drawingOperations ?? domain));
     const step = outcome.ok ? undoStep(kind, id, before, this.#fields.state, label) : null;
     if (step !== null) {
       this.#undoSteps.push(step);
@@ -355,30 +386,39 @@ export class TodoStore {
       this.#notify("Nothing to undo");
       return false;
     }
-    let takeBack = () => undefined;
     const outcome = await this.#perform(async (domain) => {
       const batch = new ChangeBatch(opened.clock);
       const state = await domain.state();
       writeUndo(step, state, batch, this.#newId);
-      // The put-back values are drawn at once; the host's answer only confirms them.
-      takeBack = this.#drawAhead(state, undoneState(state, step, batch.changes));
-      await domain.append(batch.changes);
+      await this.#appendDrawn(domain, state, batch.changes);
     });
     if (outcome.ok) this.#notify("Undone");
-    else takeBack();
     return outcome.ok;
   }
 
   /**
-   * Shows the state that an append about to be made will give, when the state shown is the
-   * one it was worked out from; returns what puts the shown state back if the append fails.
+   * Appends changes worked out from the fold `from`, drawing them at once when the state shown
+   * stands for that fold and they only set fields of records it holds: the host's answer then
+   * only confirms them. A failed append draws the earlier state again.
    */
-  #drawAhead(from: State, ahead: State | null): () => undefined {
-    if (ahead === null || this.#fields.state !== from) return () => undefined;
-    this.#update({ state: ahead });
-    return () => {
-      if (this.#fields.state === ahead) this.#update({ state: from });
-    };
+  async #appendDrawn(domain: DomainService, from: State, changes: readonly Change[]) {
+    const shown = this.#fields.state;
+    const ahead = this.#folded === from ? aheadState(shown, changes) : null;
+    if (ahead !== null) {
+      this.#folded = null;
+      this.#drawn = { state: ahead, changes };
+      this.#update({ state: ahead });
+    }
+    try {
+      await domain.append(changes);
+    } catch (error) {
+      if (ahead !== null && this.#fields.state === ahead) {
+        this.#folded = from;
+        this.#drawn = null;
+        this.#update({ state: shown });
+      }
+      throw error;
+    }
   }
 
   #notify(text: string, action: ToastAction | null = null): void {
@@ -395,11 +435,11 @@ export class TodoStore {
   #operationActions(): OperationActions {
     const actions: Record<string, unknown> = {};
     const bind = (name: OperationName, checked: boolean) => {
-      const run = (domain: DomainService, args: never[]) =>
-        (domain[name] as (...args: never[]) => Promise<unknown>)(...args);
       const kind = UNDOABLE[name];
+      const run = (operations: BoundOperations, args: never[]) =>
+        (operations[name] as (...args: never[]) => Promise<unknown>)(...args);
       return async (...args: never[]) => {
-        const operation = (domain: DomainService) => run(domain, args);
+        const operation = (operations: BoundOperations) => run(operations, args);
         const { ok } =
           kind === undefined
             ? await this.#perform(operation)
@@ -476,7 +516,7 @@ export class TodoStore {
         await this.#performUndoable(
           "task",
           taskId,
-          (domain) => domain.completeTask(taskId, today()),
+          (operations) => operations.completeTask(taskId, today()),
           "Task completed",
         );
       },

@@ -260,6 +260,72 @@ describe("undo", () => {
   });
 });
 
+describe("an undoable action", () => {
+  /** What the store publishes while the log does not hold the action yet, and after. */
+  async function watched(act: () => Promise<unknown>, read: () => unknown) {
+    const version = log.version();
+    const early: unknown[] = [];
+    const states = new Set();
+    const unsubscribe = store.subscribe(() => {
+      if (view().state !== [...states].at(-1)) states.add(view().state);
+      if (log.version() === version) early.push(read());
+    });
+    await act();
+    unsubscribe();
+    return { early, states: states.size };
+  }
+
+  it("draws its values once, before the host stores them, and keeps them once stored", async () => {
+    const cases: [() => Promise<unknown>, () => unknown][] = [
+      [() => actions().complete("t1"), () => task("t1")?.completedAt],
+      // A repeating task moves on.
+      [() => actions().complete("t2"), () => task("t2")?.due?.date],
+      [() => actions().uncomplete("t1"), () => task("t1")?.completedAt],
+      [
+        () =>
+          actions().edit("t1", { due: { date: "2025-02-01", time: "09:30", recurrence: null } }),
+        () => task("t1")?.due,
+      ],
+      [() => actions().setProjectArchived("kids", true), () => view().state.projects.get("kids")],
+      [() => actions().movePage("p2", null), () => view().state.pages.get("p2")?.parentId],
+      [() => actions().remove("t1"), () => task("t1")?.deleted],
+    ];
+    for (const [act, read] of cases) {
+      const { early, states } = await watched(act, read);
+      expect(early.length).toBeGreaterThan(0);
+      expect(early.every((value) => JSON.stringify(value) === JSON.stringify(read()))).toBe(true);
+      // The stored state agreed with the drawn one, so nothing was drawn again.
+      expect(states).toBe(1);
+    }
+    expect(task("t2")?.due?.date).toBe("2025-01-22");
+    expect(task("t1")?.deleted).toBe(true);
+  });
+
+  it("draws the earlier state again when the host fails to store it", async () => {
+    const shown = view().state;
+    const append = log.append;
+    log.append = () => Promise.reject(new Error("The disk is full"));
+    try {
+      await actions().complete("t1");
+    } finally {
+      log.append = append;
+    }
+    expect(view().message).toBe("The disk is full");
+    expect(view().state).toBe(shown);
+    expect(task("t1")?.completedAt).toBeNull();
+    await expect(actions().undo()).resolves.toBe(false);
+    expect(view().message).toBe("Nothing to undo");
+  });
+
+  it("waits for the log when it makes a record", async () => {
+    const { early } = await watched(
+      () => actions().quickAdd("call plumber"),
+      () => view().state.tasks.size,
+    );
+    expect(early).toEqual([]);
+  });
+});
+
 describe("the quick-add toast", () => {
   it("says where a task went when it went to another project, with a way there", async () => {
     await actions().quickAdd("call plumber #home");

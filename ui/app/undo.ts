@@ -3,7 +3,7 @@
 // changed again since the action (on another device, or here) keeps its newer
 // value. Deletion is for good, so undoing one brings the record back as a copy
 // under a new id, with everything that pointed at the old id pointed at the copy.
-import type { Change, EntityKind, JsonValue } from "../core/change";
+import type { EntityKind, JsonValue } from "../core/change";
 import type { ChangeBatch } from "../domain/changeBatch";
 import type { State } from "../domain/entities";
 import { SCHEMAS } from "../domain/schema";
@@ -106,28 +106,6 @@ export function writeUndo(step: UndoStep, state: State, batch: ChangeBatch, newI
     written = true;
   }
   if (!written) throw new Error("Changed again since; nothing to undo");
-}
-
-/**
- * The state as it will be once the undo's changes are stored, to draw before the host has
- * answered: the record with its values put back. Null for the undo of a deletion, whose copy
- * and links only the log's fold builds.
- */
-export function undoneState(
-  state: State,
-  step: UndoStep,
-  changes: readonly Change[],
-): State | null {
-  const current = recordOf(state, step.kind, step.id);
-  if (current === undefined || isDeletion(step)) return null;
-  const record: Record<string, unknown> = { ...current };
-  for (const change of changes) {
-    if (change.entity !== step.kind || change.id !== step.id) return null;
-    record[change.field] = change.value;
-  }
-  const key = SCHEMAS[step.kind].stateKey;
-  const records = new Map(state[key] as ReadonlyMap<string, unknown>).set(step.id, record);
-  return { ...state, [key]: records } as State;
 }
 
 function copyFields(
