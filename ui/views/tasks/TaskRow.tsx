@@ -1,5 +1,6 @@
 // One open task in a list. Memoised: a change elsewhere in the state leaves
-// the rows of unchanged tasks alone.
+// the rows of unchanged tasks alone, and a row selects by its task rather than
+// by its place, so rows coming or going above it leave it alone too.
 import { memo, useEffect, useRef } from "react";
 import type { DateKey } from "../../dates/types";
 import type { Task } from "../../domain/entities";
@@ -10,17 +11,15 @@ import { TaskMetaLine } from "./TaskMetaLine";
 
 export interface TaskRowProps extends RowTag {
   task: Task;
-  index: number;
   selected: boolean;
   today: DateKey;
-  onSelect: (index: number) => void;
+  onSelect: (taskId: string) => void;
   onOpen: (taskId: string) => void;
   onComplete: (taskId: string) => void;
 }
 
 export const TaskRow = memo(function TaskRow({
   task,
-  index,
   selected,
   today,
   onSelect,
@@ -45,8 +44,7 @@ export const TaskRow = memo(function TaskRow({
         .filter(Boolean)
         .join(" ")}
       data-task-id={task.id}
-      data-index={index}
-      onClick={() => onSelect(index)}
+      onClick={() => onSelect(task.id)}
       onDoubleClick={() => onOpen(task.id)}
     >
       <CompleteButton

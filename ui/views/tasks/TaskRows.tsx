@@ -1,6 +1,6 @@
 // A run of open task rows, numbered on from the rows above it. Long runs
 // draw only the rows near the visible part of the main area.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { DateKey } from "../../dates/types";
 import type { Task } from "../../domain/entities";
 import { rowOffsets, visibleRows, WINDOW_FROM } from "./listWindow";
@@ -19,13 +19,30 @@ export interface TaskRowsProps {
 }
 
 export function TaskRows(props: TaskRowsProps) {
+  const onSelect = useSelectByTask(props);
   if (props.tasks.length === 0) return null;
-  if (props.tasks.length >= WINDOW_FROM) return <WindowedRows {...props} />;
-  return <ul className="task-list">{props.tasks.map((task, at) => row(props, task, at))}</ul>;
+  if (props.tasks.length >= WINDOW_FROM) return <WindowedRows {...props} onSelect={onSelect} />;
+  return (
+    <ul className="task-list">{props.tasks.map((task, at) => row(props, onSelect, task, at))}</ul>
+  );
+}
+
+/** Selecting by task keeps the same callback while rows come and go. */
+function useSelectByTask({ tasks, firstIndex, handlers }: TaskRowsProps) {
+  const latest = useRef({ tasks, firstIndex, handlers });
+  useLayoutEffect(() => {
+    latest.current = { tasks, firstIndex, handlers };
+  });
+  return useCallback((taskId: string) => {
+    const { tasks, firstIndex, handlers } = latest.current;
+    const at = tasks.findIndex((task) => task.id === taskId);
+    if (at !== -1) handlers.onSelect(firstIndex + at);
+  }, []);
 }
 
 function row(
   { firstIndex, selection, today, tagOf, handlers }: TaskRowsProps,
+  onSelect: (taskId: string) => void,
   task: Task,
   at: number,
 ) {
@@ -33,16 +50,17 @@ function row(
     <TaskRow
       key={task.id}
       task={task}
-      index={firstIndex + at}
       selected={firstIndex + at === selection}
       today={today}
       {...tagOf(task)}
-      {...handlers}
+      onOpen={handlers.onOpen}
+      onComplete={handlers.onComplete}
+      onSelect={onSelect}
     />
   );
 }
 
-function WindowedRows(props: TaskRowsProps) {
+function WindowedRows(props: TaskRowsProps & { onSelect: (taskId: string) => void }) {
   const { tasks, firstIndex, selection, tagOf } = props;
   const listRef = useRef<HTMLUListElement>(null);
   const offsets = useMemo(
@@ -102,7 +120,7 @@ function WindowedRows(props: TaskRowsProps) {
       className="task-list windowed"
       style={{ paddingTop: offsets[start], paddingBottom: total - offsets[end] }}
     >
-      {tasks.slice(start, end).map((task, at) => row(props, task, start + at))}
+      {tasks.slice(start, end).map((task, at) => row(props, props.onSelect, task, start + at))}
     </ul>
   );
 }
