@@ -118,3 +118,37 @@ export function followedTasks(
     return list;
   };
 }
+
+/**
+ * A count of tasks per key (null counts nowhere) that follows the state like the lists:
+ * patched for the tasks that changed. The same map comes back while the tasks stay the same.
+ */
+export function followedCounts(
+  keyOf: (task: Task) => string | null,
+): (tasks: Tasks) => ReadonlyMap<string, number> {
+  let last: { tasks: Tasks; counts: Map<string, number> } | null = null;
+  const add = (counts: Map<string, number>, task: Task, by: number) => {
+    const key = keyOf(task);
+    if (key === null) return;
+    const count = (counts.get(key) ?? 0) + by;
+    if (count === 0) counts.delete(key);
+    else counts.set(key, count);
+  };
+  return (tasks) => {
+    if (last?.tasks === tasks) return last.counts;
+    const changed = last === null ? null : changedTasks(last.tasks, tasks);
+    let counts: Map<string, number>;
+    if (last !== null && changed !== null) {
+      counts = new Map(last.counts);
+      for (const [old, task] of changed) {
+        if (old !== undefined) add(counts, old, -1);
+        add(counts, task, 1);
+      }
+    } else {
+      counts = new Map();
+      for (const task of tasks.values()) add(counts, task, 1);
+    }
+    last = { tasks, counts };
+    return counts;
+  };
+}

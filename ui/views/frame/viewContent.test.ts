@@ -1,16 +1,26 @@
-// The Inbox, its completed tasks and the sidebar counts follow the state change by change; each
-// state they give must be exactly what a fresh pass over every task gives.
+// The Inbox, its completed tasks, the sidebar counts and the projects' counts follow the state
+// change by change; each state they give must be exactly what a fresh pass over every task gives.
 import { describe, expect, it } from "vitest";
 import type { Change } from "../../core/change";
 import { Materializer } from "../../domain/materializer";
 import { seededRandom, type Random } from "../../domain/testing/random";
 import { seedChanges, stamper } from "../../domain/testing/states";
+import type { State } from "../../domain/entities";
 import { completedTasks, inboxTasks, tasksDueAfter, tasksDueBy } from "../../domain/tasks";
+import { openTaskCounts } from "../projects/projectRows";
 import { viewContent, viewCounts } from "./viewContent";
 
 const TASKS = 60;
 const PROJECTS = ["p0", "p1", "p2", "p3"];
 const DAYS = ["2025-01-14", "2025-01-15", "2025-01-16"];
+
+function countsByProject(state: State): Map<string, number> {
+  const counts = new Map<string, number>();
+  for (const task of state.tasks.values())
+    if (!task.deleted && task.completedAt === null && task.projectId !== null)
+      counts.set(task.projectId, (counts.get(task.projectId) ?? 0) + 1);
+  return counts;
+}
 
 /** One change of the kinds a session makes: completing, undoing, rescheduling, moving, deleting, archiving. */
 function someChange(random: Random, stamp: () => string): Change {
@@ -93,6 +103,7 @@ describe("the Inbox and the counts, followed change by change", () => {
         today: tasksDueBy(state, today).length,
         upcoming: tasksDueAfter(state, today).length,
       });
+      expect(new Map(openTaskCounts(state.tasks))).toEqual(countsByProject(state));
     }
   });
 });

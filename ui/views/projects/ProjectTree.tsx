@@ -193,10 +193,20 @@ export function ProjectTree({
     });
   });
 
-  const counts = useMemo(() => openTaskCounts(state), [state]);
-  const favorites = useMemo(() => favoriteProjects(state), [state]);
-  const rows = useMemo(() => flattenProjectTree(projectTree(state), collapsed), [state, collapsed]);
-  const archived = useMemo(() => archivedProjects(state), [state]);
+  const counts = openTaskCounts(state.tasks);
+  // The lists read only the projects, so a change of a task keeps them.
+  const projectRecords = state.projects;
+  const lists = useMemo(
+    () => ({
+      favorites: favoriteProjects(state),
+      tree: projectTree(state),
+      archived: archivedProjects(state),
+    }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [projectRecords],
+  );
+  const { favorites, archived } = lists;
+  const rows = useMemo(() => flattenProjectTree(lists.tree, collapsed), [lists, collapsed]);
   const listRef = useRef<HTMLUListElement>(null);
   const shown = useRowWindow(listRef, rows.length);
 

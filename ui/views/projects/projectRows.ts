@@ -1,17 +1,16 @@
 // Numbers the sidebar shows beside projects, and the words of the delete question.
+import { followedCounts } from "../../app/followedTasks";
 import type { State } from "../../domain/entities";
 import { isPageDead } from "../../domain/pageHierarchy";
 import { projectDescendants } from "../../domain/projectHierarchy";
 
-/** Open tasks per project (the project itself, not its sub-projects), in one pass. */
-export function openTaskCounts(state: State): Map<string, number> {
-  const counts = new Map<string, number>();
-  for (const task of state.tasks.values()) {
-    if (task.deleted || task.completedAt !== null || task.projectId === null) continue;
-    counts.set(task.projectId, (counts.get(task.projectId) ?? 0) + 1);
-  }
-  return counts;
-}
+/**
+ * Open tasks per project (the project itself, not its sub-projects), patched for the tasks
+ * that changed since the last call.
+ */
+export const openTaskCounts = followedCounts((task) =>
+  task.deleted || task.completedAt !== null ? null : task.projectId,
+);
 
 export function deleteProjectMessage(state: State, projectId: string): string {
   const name = state.projects.get(projectId)?.name ?? "";
