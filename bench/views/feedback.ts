@@ -4,6 +4,8 @@
 // row gone; and a keystroke in the search palette to its results drawn. Runs
 // interleave the measure and its reference. Figures only; nothing passes or fails.
 // Run: TALLYFERN_BRIDGE=… npx tsx bench/views/feedback.ts
+// With TALLYFERN_UI_BUILT=1 it runs the build already in TALLYFERN_BROWSER_UI, so runs can
+// alternate with a build of another tree.
 
 import type { Page } from "playwright-core";
 import { openApp } from "../../tests/support/browser";
@@ -60,7 +62,7 @@ function summary(values: number[]) {
 const ratio = (a: number[], b: number[], of: "median" | "p99" = "median") =>
   Math.round((summary(a)[of] / summary(b)[of]) * 100) / 100;
 
-buildBrowserUi();
+if (process.env.TALLYFERN_UI_BUILT !== "1") buildBrowserUi();
 const preview: number[] = [];
 const plain: number[] = [];
 const previewScripts: number[] = [];
