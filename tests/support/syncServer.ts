@@ -13,6 +13,8 @@ export interface SyncServer {
   newToken(): string;
   /** Stops and starts again on the same port, with other options when given. */
   restart(args?: string[]): Promise<void>;
+  /** Stops, as a server that went away; `restart` brings it back on the same port. */
+  stop(): Promise<void>;
   /** A consistent copy taken while the server runs, as the backup instructions say. */
   backup(): string;
   /** Stops, puts the copy in place, starts again. */
@@ -81,6 +83,7 @@ export async function startSyncServer(extraArgs: string[] = []): Promise<SyncSer
       await stop(child);
       await serve(args);
     },
+    stop: () => stop(child),
     backup() {
       const copy = join(dir, `backup-${++backups}.db`);
       execFileSync("sqlite3", [db, `.backup '${copy}'`]);
