@@ -444,6 +444,19 @@ describe("quick add with a description", () => {
     expect(await page.getByRole("button", { name: "Add description" }).count()).toBe(1);
   });
 
+  it("keeps what is typed at once after opening the description for the description", async () => {
+    const { page, host } = await openInbox({ tasks: [TASK] });
+    await page.getByRole("textbox", { name: "Task name" }).fill("Call bob");
+    await page.getByRole("button", { name: "Add description" }).click();
+    await page.keyboard.type("first words\ntyped fast");
+    const editor = page.getByRole("group", { name: "Description" }).locator(".bn-editor");
+    await expect.poll(() => editor.textContent()).toBe("first wordstyped fast");
+    await page.keyboard.type(" and after");
+    await page.keyboard.press("Control+Enter");
+    await page.locator("li.task", { hasText: "Call bob" }).waitFor();
+    expect(await lastDescription(host)).toBe("first words\n\ntyped fast and after");
+  });
+
   it("closing the description empties it and returns to the text field; the counter shows from 4500", async () => {
     const { page, host } = await openInbox({ tasks: [TASK] });
     const name = page.getByRole("textbox", { name: "Task name" });

@@ -155,6 +155,10 @@ export default function DescriptionEditor({
             editor.focus();
             insertLinkAtCursor(editor, href, text);
           },
+          type: (text) => {
+            editor.focus();
+            editor.pasteText(text);
+          },
           focus: () => editor.focus(),
         },
         loaded.current,

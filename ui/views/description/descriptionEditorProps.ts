@@ -4,6 +4,8 @@
 export interface DescriptionEditorHandle {
   /** Puts a link to `href` reading `text` at the cursor (the end, if the editor never had focus). */
   insertLink(href: string, text: string): void;
+  /** Types `text` at the cursor as if from the keyboard, a line feed starting a new block. */
+  type(text: string): void;
   focus(): void;
 }
 

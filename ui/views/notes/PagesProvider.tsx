@@ -24,7 +24,7 @@ import {
   type PageTreeName,
   type ProjectTab,
 } from "./pagesContext";
-import { holdKeys } from "../pages/typeAhead";
+import { holdKeys } from "../controls/typeAhead";
 import { deletePageMessage } from "./pageWords";
 
 const LinkPageDialog = lazyView(() =>

@@ -28,7 +28,7 @@ import { copyLink } from "../links/clipboard";
 import { markColours, markStyle } from "../projects/projectMark";
 import { IconPicker } from "./IconPicker";
 import { PageSession, SAVE_STATUS_TEXT } from "./pageSession";
-import { takeHeldLines } from "./typeAhead";
+import { takeHeldLines } from "../controls/typeAhead";
 import "./pages.css";
 
 const PageEditor = lazy(() => import("./PageEditor"));

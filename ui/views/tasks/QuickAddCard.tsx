@@ -3,7 +3,7 @@
 // read are marked in the line and the chips show what the task will get, from
 // the same reading that adding uses.
 import "./quickAdd.css";
-import { useMemo, useRef, useState, useSyncExternalStore, type RefObject } from "react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type RefObject } from "react";
 import { dueLabel } from "../../dates";
 import type { DateKey } from "../../dates/types";
 import type { State } from "../../domain/entities";
@@ -20,6 +20,7 @@ import {
   PlusIcon,
 } from "../controls/icons";
 import { LazyDescriptionEditor } from "../description/LazyDescriptionEditor";
+import { holdKeys, takeHeldLines } from "../controls/typeAhead";
 import { useLinkOpener } from "../links/linkOpenerContext";
 import { ChipMenu } from "../pickers/ChipMenu";
 import { DatePicker } from "../pickers/DatePicker";
@@ -58,6 +59,12 @@ export function QuickAddCard({
   const descriptionLength = entry.description.length;
   const overLimit = withDescription && descriptionLength > DESCRIPTION_LIMIT;
   const refocus = () => inputRef.current?.focus();
+  // Held keys are the description's only: closed before its editor came, they are dropped.
+  const dropTypedKeys = useRef<(() => void) | null>(null);
+  useEffect(() => {
+    if (!entry.descriptionOpen) return undefined;
+    return () => dropTypedKeys.current?.();
+  }, [entry.descriptionOpen]);
   const clear = () => {
     onEntryChange(() => EMPTY_ENTRY);
     refocus();
@@ -170,8 +177,17 @@ export function QuickAddCard({
                 The description editor could not be loaded. The task is added without a description.
               </p>
             }
-            onFailed={() => setEditorFailed(true)}
-            onReady={(handle) => requestAnimationFrame(() => handle.focus())}
+            onFailed={() => {
+              dropTypedKeys.current?.();
+              setEditorFailed(true);
+            }}
+            onReady={(handle) =>
+              requestAnimationFrame(() => {
+                handle.focus();
+                const typed = takeHeldLines();
+                if (typed.length > 0) handle.type(typed.join("\n"));
+              })
+            }
             onChange={(description) => onEntryChange((was) => ({ ...was, description }))}
             onOpenLink={(href) => void openLink(href)}
             onSubmit={() => void submit()}
@@ -192,7 +208,9 @@ export function QuickAddCard({
           onClick={() => {
             const open = !entry.descriptionOpen;
             onEntryChange((was) => ({ ...was, descriptionOpen: open, description: "" }));
-            if (!open) refocus();
+            // Keys typed while the editor loads wait for it instead of pressing this chip again.
+            if (open) dropTypedKeys.current = holdKeys();
+            else refocus();
           }}
         >
           <NotesIcon size={16} />

@@ -1,7 +1,7 @@
-// Keys typed while a new page is being created have no title field to go to
-// yet: they are held, kept from whatever had the focus (a button that would
-// create another page, or a single-key shortcut), and handed to the new page
-// when it opens.
+// Keys typed while the field they are meant for is still coming (a new page's
+// title, a description editor being loaded) are held, kept from whatever had
+// the focus (a button that would press again, or a single-key shortcut), and
+// handed to that field when it opens.
 
 const HOLD_MAX_MS = 2000;
 
