@@ -44,7 +44,10 @@ static char* answer_for(const char* message) {
 
 static gboolean send_reply(gpointer data) {
     Request* request = data;
-    JSCValue* value = jsc_value_new_string(request->context, request->answer);
+    // The same call as the app's host makes, so both pay the same for turning text into a string.
+    GBytes* bytes = g_bytes_new_static(request->answer, strlen(request->answer));
+    JSCValue* value = jsc_value_new_string_from_bytes(request->context, bytes);
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(request->reply, value);
     g_object_unref(value);
     webkit_script_message_reply_unref(request->reply);

@@ -1,6 +1,8 @@
 #include "json_text.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "utf8.h"
@@ -11,11 +13,33 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Whether any of the eight bytes of `word` is a control character, a quote or a backslash:
+// text is checked a word at a time, and only words holding one are looked at byte by byte.
+bool needs_escaping(std::uint64_t word) {
+    const auto zero_in = [](std::uint64_t value) { return (value - kEveryByte) & ~value; };
+    const std::uint64_t control = (word - 0x20 * kEveryByte) & ~word;
+    const std::uint64_t quote = zero_in(word ^ ('"' * kEveryByte));
+    const std::uint64_t backslash = zero_in(word ^ ('\\' * kEveryByte));
+    return ((control | quote | backslash) & kHighBits) != 0;
+}
+
 // Yields whether the text was plain ASCII, found on the way.
 bool append_escaped(std::string& out, std::string_view text) {
     std::size_t run = 0;  // start of the bytes not yet copied
     unsigned char seen = 0;
+    std::uint64_t seen_words = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (std::uint64_t word; i + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (!needs_escaping(word)) {
+                seen_words |= word;
+                i += sizeof word - 1;
+                continue;
+            }
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
         seen |= byte;
         if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
@@ -50,7 +74,7 @@ bool append_escaped(std::string& out, std::string_view text) {
         }
     }
     out.append(text, run, text.size() - run);
-    return seen < 0x80;
+    return seen < 0x80 && (seen_words & kHighBits) == 0;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "utf8.h"
 
+#include <simdjson.h>
+
 namespace tallyfern::core {
 
 namespace {
@@ -59,12 +61,7 @@ Sequence scan(std::string_view bytes, std::size_t i) {
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const Sequence sequence = scan(bytes, i);
-        if (!sequence.valid) return false;
-        i += sequence.length;
-    }
-    return true;
+    return simdjson::validate_utf8(bytes.data(), bytes.size());
 }
 
 std::string to_valid_utf8(std::string_view bytes) {

@@ -35,6 +35,21 @@ TEST(JsonText, StringsMatchTheLibrarysOutput) {
     }
 }
 
+// Text is checked eight bytes at a time: every character that needs escaping, and one that is
+// not ASCII, at each place in and around such a stretch.
+TEST(JsonText, EscapesAtEveryPlaceOfALongerText) {
+    const std::string specials[] = {"\"", "\\", "\n", "\x01", "\x1f", "\x7f", "/", "\xC3\xA9"};
+    for (const auto& special : specials) {
+        for (std::size_t at = 0; at <= 24; ++at) {
+            std::string text(24, 'a');
+            text.insert(at, special);
+            SCOPED_TRACE(text);
+            EXPECT_EQ(written_string(text), json(text).dump());
+            EXPECT_EQ(written_string("\xFF" + text), json("\xEF\xBF\xBD" + text).dump());
+        }
+    }
+}
+
 TEST(JsonText, IllFormedUtf8BecomesReplacementCharacters) {
     EXPECT_EQ(written_string("a\xFF"
                              "b\xE2\x82"),

@@ -157,7 +157,11 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message,
     webkit_script_message_reply_ref(reply);
     shell.app.receive(request, [&shell, context, reply](const PageReply& answer) {
         if (answer.ok) {
-            JSCValue* value = jsc_value_new_string(context, answer.text.c_str());
+            // From bytes of known length, which JavaScriptCore keeps as they are when they are
+            // ASCII; from a C string it would widen every character to UTF-16 first.
+            GBytes* bytes = g_bytes_new_static(answer.text.data(), answer.text.size());
+            JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+            g_bytes_unref(bytes);
             webkit_script_message_reply_return_value(reply, value);
             g_object_unref(value);
         } else {
