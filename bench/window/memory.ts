@@ -6,21 +6,48 @@
 
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { appPath } from "../../tests/window/appDriver";
 import { buildFixture } from "../domain/fixture";
 import { floorPath, launch, median, pidOf, seededDataHome } from "./launch";
 
-const ROUNDS = 3;
+const ROUNDS = 5;
 
 const mib = (kib: number) => kib / 1024;
 
-// Resident set and its proportional share (shared pages divided among the processes mapping them).
-function memoryKib(pid: number): { rss: number; pss: number } {
-  const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-  const field = (name: string) =>
-    Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(rollup)?.[1] ?? 0);
-  return { rss: field("Rss"), pss: field("Pss") };
+interface Kib {
+  rss: number;
+  pss: number;
+}
+
+// What a mapping is: anonymous memory (the allocators' and the script engine's heaps),
+// shared libraries, or other files (fonts, locale data, shared memory).
+function mappingKind(path: string): string {
+  if (path === "" || path === "[heap]") return "anonymous";
+  if (/\.so(\.|$)/.test(path)) return "libraries";
+  return "files";
+}
+
+// Resident set and its proportional share (shared pages divided among the processes
+// mapping them), in all and by the kind of mapping.
+function memoryKib(pid: number): Record<string, Kib> {
+  const figures: Record<string, Kib> = { "": { rss: 0, pss: 0 } };
+  let kind = "anonymous";
+  for (const line of readFileSync(`/proc/${pid}/smaps`, "utf8").split("\n")) {
+    const mapping = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (mapping) {
+      kind = mappingKind(mapping[1]!);
+      continue;
+    }
+    const field = /^(Rss|Pss):\s+(\d+)/.exec(line);
+    if (!field) continue;
+    const key = field[1] === "Rss" ? "rss" : "pss";
+    for (const name of ["", kind]) {
+      figures[name] ??= { rss: 0, pss: 0 };
+      figures[name][key] += Number(field[2]);
+    }
+  }
+  return figures;
 }
 
 function children(pid: number): { pid: number; name: string }[] {
@@ -47,12 +74,23 @@ async function measure(binary: string, dataHome: string) {
         .$('main[aria-busy="false"]')
         .waitForExist({ timeout: 120000, interval: 100 });
     }
-    await new Promise((settle) => setTimeout(settle, 3000));
+    // Past the snapshot's save, three seconds after the load.
+    await new Promise((settle) => setTimeout(settle, 6000));
     const pid = pidOf(binary);
     const figures: Record<string, number> = {};
-    const add = (name: string, kib: { rss: number; pss: number }) => {
-      figures[`${name} rss`] = (figures[`${name} rss`] ?? 0) + mib(kib.rss);
-      figures[`${name} pss`] = (figures[`${name} pss`] ?? 0) + mib(kib.pss);
+    if (binary !== floorPath) {
+      // The page's own marks: the snapshot read in, then decoded into the state.
+      figures["snapshot decoded, ms"] = await session.browser.execute(() => {
+        const at = (name: string) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
+        return at("tallyfern:snapshot-loaded") - at("tallyfern:snapshot-read");
+      });
+    }
+    const add = (process: string, byKind: Record<string, Kib>) => {
+      for (const [kind, kib] of Object.entries(byKind)) {
+        const name = kind === "" ? process : `${process} ${kind}`;
+        figures[`${name} rss`] = (figures[`${name} rss`] ?? 0) + mib(kib.rss);
+        figures[`${name} pss`] = (figures[`${name} pss`] ?? 0) + mib(kib.pss);
+      }
     };
     add("host", memoryKib(pid));
     // Process names are cut to 15 characters: "WebKitWebProces", "WebKitNetworkPr".
@@ -73,27 +111,49 @@ async function measure(binary: string, dataHome: string) {
 }
 
 const dataHome = await seededDataHome(buildFixture().log);
-const emptyHome = mkdtempSync(join(tmpdir(), "tallyfern-memory-floor-"));
-const rounds: { app: Record<string, number>; floor: Record<string, number> }[] = [];
+const emptyHome = mkdtempSync(join(tmpdir(), "tallyfern-memory-empty-"));
+const floorHome = mkdtempSync(join(tmpdir(), "tallyfern-memory-floor-"));
+// TALLYFERN_APP_BEFORE names another build of the app to measure beside it, on the same data.
+const before = process.env.TALLYFERN_APP_BEFORE;
+const sides: Record<string, () => Promise<Record<string, number>>> = {
+  app: () => measure(appPath(), dataHome),
+  ...(before ? { before: () => measure(resolve(before), dataHome) } : {}),
+  "app, empty log": () => measure(appPath(), emptyHome),
+  floor: () => measure(floorPath, floorHome),
+};
+const names = Object.keys(sides);
+const rounds: Record<string, Record<string, number>[]> = Object.fromEntries(
+  names.map((name) => [name, []]),
+);
+let first: Record<string, number>;
 try {
+  // The first start folds the whole log and saves its snapshot; every later one starts from it.
+  first = await measure(appPath(), dataHome);
   for (let round = 0; round < ROUNDS; round++) {
-    rounds.push({
-      app: await measure(appPath(), dataHome),
-      floor: await measure(floorPath, emptyHome),
-    });
+    for (const name of names) rounds[name]!.push(await sides[name]!());
   }
 } finally {
-  rmSync(dataHome, { recursive: true, force: true });
-  rmSync(emptyHome, { recursive: true, force: true });
+  for (const home of [dataHome, emptyHome, floorHome]) {
+    rmSync(home, { recursive: true, force: true });
+  }
 }
-for (const side of ["app", "floor"] as const) {
-  const keys = Object.keys(rounds[0]![side]);
-  const parts = keys.map(
-    (key) => `${key} ${median(rounds.map((r) => r[side][key] ?? 0)).toFixed(1)}`,
-  );
-  const together = (kind: string) =>
-    median(rounds.map((r) => (r[side][`host ${kind}`] ?? 0) + (r[side][`web ${kind}`] ?? 0)));
+const figure = (side: string, key: string) => {
+  if (key === "host + web rss" || key === "host + web pss") {
+    const kind = key.slice(-3);
+    return median(rounds[side]!.map((r) => (r[`host ${kind}`] ?? 0) + (r[`web ${kind}`] ?? 0)));
+  }
+  return median(rounds[side]!.map((r) => r[key] ?? 0));
+};
+const keys = [...new Set(Object.values(rounds).flatMap((r) => Object.keys(r[0]!)))];
+console.log(`MiB, medians of ${ROUNDS} launches, in turn; the app starting from its snapshot`);
+console.log(`${"".padEnd(28)}${names.map((n) => n.padStart(16)).join("")}`);
+for (const key of ["host + web rss", "host + web pss", ...keys]) {
   console.log(
-    `${side}: MiB, medians of ${ROUNDS}: ${parts.join(", ")}; host + web rss ${together("rss").toFixed(1)}, pss ${together("pss").toFixed(1)}`,
+    `${key.padEnd(28)}${names.map((n) => figure(n, key).toFixed(1).padStart(16)).join("")}`,
   );
 }
+const together = (kind: string) => (first[`host ${kind}`] ?? 0) + (first[`web ${kind}`] ?? 0);
+console.log(
+  `first start, folding the whole log: host + web rss ${together("rss").toFixed(1)}, ` +
+    `pss ${together("pss").toFixed(1)}; web rss ${(first["web rss"] ?? 0).toFixed(1)}`,
+);
