@@ -203,6 +203,8 @@ export class TodoStore {
   #automaticFailure: string | null = null;
   /** The undoable actions of this session, newest last. */
   readonly #undoSteps: UndoStep[] = [];
+  /** Undoable actions drawn but not stored yet: an undo waits for them to take their step. */
+  readonly #unstored = new Set<Promise<unknown>>();
 
   constructor(options: TodoStoreOptions = {}) {
     this.#now = options.now ?? (() => new Date());
@@ -369,7 +371,10 @@ export class TodoStore {
     label?: string,
   ): Promise<Outcome<T>> {
     const before = this.#fields.state;
-    const outcome = await this.#perform((domain) => operation(this.#drawingOperations ?? domain));
+    const performed = this.#perform((domain) => operation(this.#drawingOperations ?? domain));
+    this.#unstored.add(performed);
+    const outcome = await performed;
+    this.#unstored.delete(performed);
     const step = outcome.ok ? undoStep(kind, id, before, this.#fields.state, label) : null;
     if (step !== null) {
       this.#undoSteps.push(step);
@@ -380,6 +385,8 @@ export class TodoStore {
   }
 
   async #undo(): Promise<boolean> {
+    // An action already on screen is undone even while the host is still storing it.
+    while (this.#unstored.size > 0) await Promise.all(this.#unstored);
     const opened = this.#opened;
     const step = this.#undoSteps.pop();
     if (opened === null || step === undefined) {

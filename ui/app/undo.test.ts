@@ -317,6 +317,17 @@ describe("an undoable action", () => {
     expect(view().message).toBe("Nothing to undo");
   });
 
+  it("is undone by an undo pressed while the host is still storing it", async () => {
+    const completing = actions().complete("t1");
+    expect(task("t1")?.completedAt).toBeNull();
+    await until(() => task("t1")?.completedAt !== null);
+    const undoing = actions().undo();
+    await completing;
+    await expect(undoing).resolves.toBe(true);
+    expect(task("t1")?.completedAt).toBeNull();
+    expect(view().message).toBe("Undone");
+  });
+
   it("waits for the log when it makes a record", async () => {
     const { early } = await watched(
       () => actions().quickAdd("call plumber"),
