@@ -11,7 +11,7 @@ import type { Page } from "playwright-core";
 import { openApp } from "../../tests/support/browser";
 import { buildBrowserUi } from "../../tests/support/buildBrowserUi";
 import { FEEDBACK_PROJECTS, FEEDBACK_TASKS, feedbackSeed } from "./feedbackSeed";
-import { NEXT_FRAME, pressUntil } from "./measure";
+import { NEXT_FRAME, pressUntil, toastSays } from "./measure";
 
 const RUNS = 5;
 const LINE = "pay rent on the 1st every month p1 #project-7";
@@ -101,7 +101,10 @@ for (let run = 0; run < RUNS; run++) {
       const title = await page.evaluate(first);
       const gone = `![...document.querySelectorAll("li.task:not(.done) .task-title")].some((t) => t.textContent === ${JSON.stringify(title)})`;
       complete.push(await pressUntil(page, "x", gone));
+      // Each press starts once the last action is stored, as its toast says.
+      await toastSays(page, "Task completed");
       undo.push(await pressUntil(page, "Control+z", `!(${gone})`));
+      await toastSays(page, "Undone");
     }
 
     searchOpen.push(

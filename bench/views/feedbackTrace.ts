@@ -8,7 +8,7 @@
 import type { CDPSession, Page } from "playwright-core";
 import { openApp } from "../../tests/support/browser";
 import { feedbackSeed } from "./feedbackSeed";
-import { pressUntil } from "./measure";
+import { pressUntil, toastSays } from "./measure";
 
 const PAIRS = 10;
 
@@ -64,7 +64,9 @@ async function presses(page: Page) {
     );
     const gone = `![...document.querySelectorAll("li.task:not(.done) .task-title")].some((t) => t.textContent === ${JSON.stringify(title)})`;
     await pressUntil(page, "x", gone);
+    await toastSays(page, "Task completed");
     await pressUntil(page, "Control+z", `!(${gone})`);
+    await toastSays(page, "Undone");
   }
 }
 
@@ -152,7 +154,9 @@ try {
     );
     const gone = `![...document.querySelectorAll("li.task:not(.done) .task-title")].some((t) => t.textContent === ${JSON.stringify(title)})`;
     console.log("x:", await phases(page, "x", gone));
+    await toastSays(page, "Task completed");
     console.log("Ctrl+Z:", await phases(page, "Control+z", `!(${gone})`));
+    await toastSays(page, "Undone");
   }
 } finally {
   await app.close();

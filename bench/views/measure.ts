@@ -68,6 +68,14 @@ export async function pressUntil(page: Page, key: string, condition: string): Pr
   return (await page.evaluate("window.__pressed")) as number;
 }
 
+/** Resolves once the toast shows the text. */
+export async function toastSays(page: Page, text: string): Promise<void> {
+  await page.waitForFunction(
+    (text) => document.querySelector(".toast-text")?.textContent === text,
+    text,
+  );
+}
+
 export function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
