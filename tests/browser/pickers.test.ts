@@ -129,6 +129,25 @@ describe("chip menus", () => {
     );
   });
 
+  it("keep their keys after a press between the items", async () => {
+    app = await openApp();
+    const { page } = app;
+    await page.getByRole("button", { name: "Inbox" }).click();
+    const button = page.getByRole("button", { name: "Priority" });
+    const menu = page.getByRole("menu", { name: "Priority" });
+    await button.click();
+    await menu.click({ position: { x: 2, y: 2 } });
+    await page.keyboard.press("ArrowDown");
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("P1");
+
+    await menu.click({ position: { x: 2, y: 2 } });
+    await page.keyboard.press("Escape");
+    await menu.waitFor({ state: "detached" });
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe(
+      "Priority",
+    );
+  });
+
   it("close on Tab and Shift+Tab with the focus moving on from their button", async () => {
     app = await openApp();
     const { page } = app;

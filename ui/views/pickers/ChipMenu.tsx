@@ -136,6 +136,8 @@ function ChipMenuList({
       className="menu menu-fixed qa-menu"
       role="menu"
       aria-label={ariaLabel}
+      // A press between the items keeps the focus in the menu, so its keys still work.
+      tabIndex={-1}
       style={{
         top: placement?.top ?? 0,
         left: placement?.left ?? 0,
