@@ -82,6 +82,30 @@ describe("date picker", () => {
     expect(await page.locator(".qa-due .qa-chip-label").textContent()).not.toBe("Date");
   });
 
+  it("hands Tab past its last button on to the control after its own button", async () => {
+    app = await openApp();
+    const { page } = app;
+    await page.getByRole("button", { name: "Inbox" }).click();
+    const panel = page.getByRole("dialog", { name: "Choose due date" });
+    const focusedLabel = () =>
+      page.evaluate(
+        () =>
+          document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent,
+      );
+    await page.getByRole("button", { name: "Choose due date" }).click();
+    await page.waitForFunction(() => document.activeElement?.classList.contains("dp-day"));
+    await panel.getByRole("button", { name: "Done" }).focus();
+    await page.keyboard.press("Tab");
+    await panel.waitFor({ state: "detached" });
+    expect(await focusedLabel()).toBe("Priority");
+
+    await page.getByRole("button", { name: "Choose due date" }).click();
+    await page.waitForFunction(() => document.activeElement?.classList.contains("dp-day"));
+    await panel.getByRole("button", { name: "Today" }).focus();
+    await page.keyboard.press("Shift+Tab");
+    expect(await focusedLabel()).toBe("Choose due date");
+  });
+
   it("goes from 31 January to the end of February with Page Down", async () => {
     app = await openApp();
     const { page } = app;

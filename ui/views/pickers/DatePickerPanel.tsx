@@ -21,11 +21,14 @@ import {
   weekStart,
 } from "../../dates";
 import type { DateKey, DueValue, QuickDateId } from "../../dates/types";
+import { elementsOf } from "../controls/focusables";
 import { ChevronIcon, ChevronLeftIcon, ChevronRightIcon, RepeatIcon } from "../controls/icons";
 import { fullHeight, placeDatePicker, samePlacement, type Placement } from "../controls/placement";
 import { ChipMenu } from "./ChipMenu";
 
 const WIDTH = 296;
+// The grid's cells other than the focused day are out of the Tab order.
+const TAB_STOPS = ':is(button, input):not([tabindex="-1"])';
 const WEEKDAYS = [
   ["Mo", "Monday"],
   ["Tu", "Tuesday"],
@@ -181,6 +184,16 @@ export function DatePickerPanel({ value, onChange, today, button, onClose }: Dat
     if (inGrid) focusNext.current = `[data-date="${day}"]`;
   };
 
+  // Tab past the last control goes on after the button, Shift+Tab before the first back to
+  // it: the panel sits after its button in the Tab order, not at the end of the page.
+  const tabOut = (event: KeyboardEvent) => {
+    const stops = elementsOf(panelRef.current, TAB_STOPS);
+    const edge = event.shiftKey ? stops[0] : stops[stops.length - 1];
+    if (document.activeElement !== edge) return;
+    if (event.shiftKey) event.preventDefault();
+    button.focus();
+  };
+
   const moveMonth = (step: number) => {
     const next = new Date(Date.UTC(shown.year, shown.month + step, 1));
     setShown({ year: next.getUTCFullYear(), month: next.getUTCMonth() });
@@ -243,6 +256,8 @@ export function DatePickerPanel({ value, onChange, today, button, onClose }: Dat
         if (event.key === "Escape") {
           event.preventDefault();
           onClose(true);
+        } else if (event.key === "Tab") {
+          tabOut(event);
         }
       }}
     >
