@@ -71,6 +71,54 @@ describe("history", () => {
   });
 });
 
+describe("breadcrumb", () => {
+  it("shortens long project names instead of drawing them over each other", async () => {
+    const long = (name: string) => `${name} with a really long name that keeps going`;
+    app = await openApp({
+      width: 800,
+      seed: {
+        projects: [
+          { id: "a", name: long("Alpha"), order: 1 },
+          { id: "b", name: long("Beta"), parentId: "a", order: 1 },
+          { id: "c", name: long("Gamma"), parentId: "b", order: 1 },
+        ],
+      },
+    });
+    const { page } = app;
+    await project(page, "Gamma").click();
+    const boxes = await page
+      .locator(".breadcrumb .crumb-link, .breadcrumb .crumb-text, .breadcrumb .crumb-separator")
+      .evaluateAll((found) =>
+        found.map((element) => {
+          const { left, right } = element.getBoundingClientRect();
+          return { left, right, text: element.textContent };
+        }),
+      );
+    expect(boxes.map((box) => box.text)).toEqual([
+      "My Projects",
+      "/",
+      long("Alpha"),
+      "/",
+      long("Beta"),
+      "/",
+      long("Gamma"),
+    ]);
+    for (let i = 1; i < boxes.length; i++) {
+      expect(boxes[i].left).toBeGreaterThanOrEqual(boxes[i - 1].right - 0.5);
+    }
+    const bar = await page
+      .locator(".top-bar")
+      .evaluate((element) => element.getBoundingClientRect().right);
+    expect(boxes[boxes.length - 1].right).toBeLessThanOrEqual(bar);
+    expect(
+      await page
+        .locator(".breadcrumb .crumb-text")
+        .first()
+        .evaluate((e) => e.scrollWidth <= e.clientWidth),
+    ).toBe(true);
+  });
+});
+
 describe("sidebar width", () => {
   const width = (page: Page) =>
     page.locator(".sidebar").evaluate((element) => element.getBoundingClientRect().width);
