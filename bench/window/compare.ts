@@ -1,5 +1,7 @@
 // Two builds of the app side by side with the floor, rounds interleaved: cold
 // start to first paint and to the state loaded, and all() of 100,000 changes.
+// The same two cold-start steps on the page's own clock (from its navigation
+// start) leave out the launch, which both builds share and which varies most.
 // Run: TALLYFERN_APP=new TALLYFERN_BASE_APP=old TALLYFERN_FLOOR=floor \
 //   xvfb-run -a -s "-screen 0 1280x800x24" npx tsx bench/window/compare.ts
 import { resolve } from "node:path";
@@ -26,6 +28,8 @@ for (let round = 0; round < ROUNDS; round++) {
     const start = await coldStart(binary);
     record(`${name} first paint`, start.paint);
     record(`${name} state loaded`, start.loaded);
+    record(`${name} page: paint`, start.page.paint);
+    record(`${name} page: loaded`, start.page.loaded);
   }
   record("floor first paint", (await coldStart(floorPath)).paint);
 }
@@ -44,8 +48,13 @@ if (process.env.BENCH_LOG !== "0") {
   }
 }
 const floor = median(figures.get("floor first paint")!);
+const ratio = (name: string, value: number) => {
+  if (name.endsWith("all()")) return "";
+  if (!name.includes("page:")) return `  ${(value / floor).toFixed(2)}× the floor`;
+  const base = median(figures.get(name.replace(/^app/, "base"))!);
+  return name.startsWith("app") ? `  ${(value / base).toFixed(2)}× the base` : "";
+};
 for (const [name, values] of figures) {
   const value = median(values);
-  const ratio = name.endsWith("all()") ? "" : `  ${(value / floor).toFixed(2)}× the floor`;
-  console.log(`${name.padEnd(20)} ${value.toFixed(1).padStart(8)} ms${ratio}`);
+  console.log(`${name.padEnd(20)} ${value.toFixed(1).padStart(8)} ms${ratio(name, value)}`);
 }

@@ -105,29 +105,51 @@ function processStartMs(pid: number): number {
   return now - (uptimeMs - (startTicks / ticksPerSecond) * 1000);
 }
 
+/** Where a cold start's time goes inside the page, from its navigation start. */
+export const PAGE_STEPS = {
+  html: "the HTML arrived",
+  paint: "first contentful paint",
+  code: "frame's code run",
+  built: "state built",
+  loaded: "frame with the state",
+} as const;
+
 // From the process's start (launched by the driver, whose own start is not
 // counted) to the page's first contentful paint and, for the app, to the mark
-// it sets once the state is loaded.
+// it sets once the state is loaded; and the same steps on the page's own clock,
+// which leaves out the launch and so varies less between rounds.
 export async function coldStart(binary: string, keptHome?: string) {
   const dataHome = keptHome ?? mkdtempSync(join(tmpdir(), "tallyfern-cold-"));
   const session = await launch(binary, dataHome);
   try {
     const start = processStartMs(pidOf(binary));
-    const marks = (await session.browser.executeAsync((done: (m: number[]) => void) => {
-      const at = (name: string) => {
-        const entry = performance.getEntriesByName(name)[0];
-        return entry ? performance.timeOrigin + entry.startTime : NaN;
-      };
-      const poll = () => {
-        const loaded = at("tallyfern:state-loaded");
-        // The floor's page has no root for a frame, and no state to load.
-        if (!document.getElementById("root") || !Number.isNaN(loaded)) {
-          done([at("first-contentful-paint"), loaded]);
-        } else setTimeout(poll, 10);
-      };
-      poll();
-    })) as number[];
-    return { paint: marks[0]! - start, loaded: marks[1]! - start };
+    type Steps = Record<keyof typeof PAGE_STEPS, number>;
+    const answer = (await session.browser.executeAsync(
+      (done: (steps: Steps & { origin: number }) => void) => {
+        const at = (name: string) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
+        const poll = () => {
+          const loaded = at("tallyfern:state-loaded");
+          // The floor's page has no root for a frame, and no state to load.
+          if (!document.getElementById("root") || !Number.isNaN(loaded)) {
+            const [navigation] = performance.getEntriesByType("navigation");
+            done({
+              origin: performance.timeOrigin,
+              html: (navigation as PerformanceNavigationTiming | undefined)?.responseEnd ?? NaN,
+              paint: at("first-contentful-paint"),
+              code: at("tallyfern:frame-code-run"),
+              built: at("tallyfern:state-built"),
+              loaded,
+            });
+          } else setTimeout(poll, 10);
+        };
+        poll();
+      },
+    )) as Steps & { origin: number };
+    // WebDriver answers NaN as null.
+    const { origin, ...page } = Object.fromEntries(
+      Object.entries(answer).map(([step, at]) => [step, at ?? NaN]),
+    ) as typeof answer;
+    return { paint: origin + page.paint - start, loaded: origin + page.loaded - start, page };
   } finally {
     await session.close();
     if (keptHome === undefined) rmSync(dataHome, { recursive: true, force: true });

@@ -1,7 +1,8 @@
 // In-window benchmarks under Xvfb, each figure a ratio against a reference
 // measured in the same run, rounds interleaved (A B A B …), medians:
 // - cold start to first paint and to the state loaded, against the floor window
-//   (bench/window/floor.c: GTK, one web view, a tiny page from a custom scheme);
+//   (bench/window/floor.c: GTK, one web view, a tiny page from a custom scheme),
+//   and where the app's start goes on the page's own clock;
 // - the host round trip and large reads, against the floor window answering the
 //   same JSON text from a worker thread;
 // - change-log appends through the page and through the bridge, against Python's
@@ -16,7 +17,7 @@ import { startBridge } from "../../tests/support/bridgeHost";
 import { appPath, type AppSession } from "../../tests/window/appDriver";
 import { openLocalDatabase } from "../../ui/core/localDatabase";
 import { benchChanges } from "./changes";
-import { coldStart, floorPath, inApp, launch, median } from "./launch";
+import { coldStart, floorPath, inApp, launch, median, PAGE_STEPS } from "./launch";
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 10);
 const APPEND = 10_000;
@@ -64,6 +65,10 @@ async function coldStarts() {
     record("cold start: app first paint", app.paint);
     record("cold start: app state loaded", app.loaded);
     record("cold start: floor first paint", floor.paint);
+    for (const [step, label] of Object.entries(PAGE_STEPS)) {
+      record(`page: app ${label}`, app.page[step as keyof typeof PAGE_STEPS]);
+    }
+    record(`page: floor ${PAGE_STEPS.paint}`, floor.page.paint);
   }
 }
 
@@ -152,3 +157,8 @@ report("db_all 10,000 x 5: app", "db_all 10,000 x 5: floor");
 report("all() of 100,000: app", "all() of 100,000: floor");
 report("append 10,000: app", "append 10,000: python");
 report("append 10,000: bridge", "append 10,000: python");
+console.log("cold start on the page's clock, from its navigation start (medians):");
+for (const [name, values] of figures) {
+  if (name.startsWith("page: "))
+    console.log(`  ${name.slice(6).padEnd(34)} ${median(values).toFixed(1).padStart(7)} ms`);
+}

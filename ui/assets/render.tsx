@@ -16,6 +16,10 @@ import { prefetchView } from "../views/frame/MainView";
 import { START_VIEW } from "../views/frame/navigation";
 import { removeSkeleton } from "./skeleton";
 
+// On the page's timeline, where profilers and the start-up benchmark read how long
+// the chunk took to parse and run.
+performance.mark("tallyfern:frame-code-run");
+
 // The window opens on this view: its chunk arrives while the state loads.
 const startView = prefetchView(START_VIEW);
 
