@@ -1,10 +1,20 @@
 // Resident memory of the app with 20,000 tasks and 1,000 pages loaded (the
-// domain benchmark's log of 200,000 changes), against the floor window in the
-// same run: the host process, its web process and its network process, read
-// from /proc once the state is loaded and the page has settled. Figures only.
-// Run: scripts/bench-window.sh memory
+// domain benchmark's log of 200,000 changes), against the app over an empty
+// log and the floor window in the same run, launched in turn: the host
+// process, its web process and its network process, read from /proc once the
+// state is loaded and the page has settled; RSS and PSS by kind of mapping,
+// and the pages the host and web process hold together, each counted once.
+// Figures only. Run: scripts/bench-window.sh memory (as root, for the pages)
 
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import {
+  closeSync,
+  mkdtempSync,
+  openSync,
+  readdirSync,
+  readFileSync,
+  readSync,
+  rmSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { appPath } from "../../tests/window/appDriver";
@@ -50,6 +60,41 @@ function memoryKib(pid: number): Record<string, Kib> {
   return figures;
 }
 
+// The physical pages resident in these processes, each counted once however many of
+// them map it: what they hold together, whatever else runs on the machine (PSS divides
+// shared pages among every process mapping them, other programs too). Needs root, which
+// alone reads the page frame numbers.
+function residentPages(pids: number[]): Set<number> {
+  const pages = new Set<number>();
+  const CHUNK = 1 << 16;
+  const buffer = Buffer.alloc(8 * CHUNK);
+  for (const pid of pids) {
+    const pagemap = openSync(`/proc/${pid}/pagemap`, "r");
+    try {
+      for (const line of readFileSync(`/proc/${pid}/maps`, "utf8").split("\n")) {
+        const range = /^([0-9a-f]+)-([0-9a-f]+)/.exec(line);
+        // The kernel's page above user space is never counted.
+        if (!range || line.endsWith("[vsyscall]")) continue;
+        const end = parseInt(range[2]!, 16) / 4096;
+        for (let page = parseInt(range[1]!, 16) / 4096; page < end; page += CHUNK) {
+          const count = Math.min(CHUNK, end - page);
+          const read = readSync(pagemap, buffer, 0, 8 * count, 8 * page);
+          for (let at = 0; at + 8 <= read; at += 8) {
+            const high = buffer.readUInt32LE(at + 4);
+            // Bit 63: present; bits 0-54: the frame.
+            if (high & 0x80000000) {
+              pages.add((high & 0x7fffff) * 2 ** 32 + buffer.readUInt32LE(at));
+            }
+          }
+        }
+      }
+    } finally {
+      closeSync(pagemap);
+    }
+  }
+  return pages;
+}
+
 function children(pid: number): { pid: number; name: string }[] {
   const found: { pid: number; name: string }[] = [];
   for (const entry of readdirSync("/proc")) {
@@ -93,17 +138,18 @@ async function measure(binary: string, dataHome: string) {
       }
     };
     add("host", memoryKib(pid));
+    const web: number[] = [];
     // Process names are cut to 15 characters: "WebKitWebProces", "WebKitNetworkPr".
     for (const child of children(pid)) {
-      add(
-        child.name.startsWith("WebKitWeb")
-          ? "web"
-          : child.name.startsWith("WebKitNet")
-            ? "network"
-            : child.name,
-        memoryKib(child.pid),
-      );
+      const name = child.name.startsWith("WebKitWeb")
+        ? "web"
+        : child.name.startsWith("WebKitNet")
+          ? "network"
+          : child.name;
+      if (name === "web") web.push(child.pid);
+      add(name, memoryKib(child.pid));
     }
+    figures["host + web, each page once"] = residentPages([pid, ...web]).size / 256;
     return figures;
   } finally {
     await session.close();
@@ -147,13 +193,18 @@ const figure = (side: string, key: string) => {
 const keys = [...new Set(Object.values(rounds).flatMap((r) => Object.keys(r[0]!)))];
 console.log(`MiB, medians of ${ROUNDS} launches, in turn; the app starting from its snapshot`);
 console.log(`${"".padEnd(28)}${names.map((n) => n.padStart(16)).join("")}`);
-for (const key of ["host + web rss", "host + web pss", ...keys]) {
+for (const key of new Set([
+  "host + web, each page once",
+  "host + web rss",
+  "host + web pss",
+  ...keys,
+])) {
   console.log(
     `${key.padEnd(28)}${names.map((n) => figure(n, key).toFixed(1).padStart(16)).join("")}`,
   );
 }
 const together = (kind: string) => (first[`host ${kind}`] ?? 0) + (first[`web ${kind}`] ?? 0);
 console.log(
-  `first start, folding the whole log: host + web rss ${together("rss").toFixed(1)}, ` +
+  `first start, folding the whole log: host + web, each page once ${(first["host + web, each page once"] ?? 0).toFixed(1)}, rss ${together("rss").toFixed(1)}, ` +
     `pss ${together("pss").toFixed(1)}; web rss ${(first["web rss"] ?? 0).toFixed(1)}`,
 );

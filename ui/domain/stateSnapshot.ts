@@ -174,14 +174,11 @@ export async function decodeSnapshot(parts: readonly string[]): Promise<Snapshot
     return body.length === length && hash(body) === sum;
   });
   if (!intact) return null;
-  // The next part is unzipped while one is read; no more, so that only two parts' texts
-  // and columns are held at a time, not the whole state's twice over.
-  const unpacked = (i: number) => (i < bodies.length ? unpack(bodies[i] ?? "") : undefined);
+  // All unpacked at once, so the later parts are unzipped while the earlier ones are read.
+  const texts = bodies.map(unpack);
   const materializer = new Materializer();
-  let next = unpacked(0);
-  for (let i = 1; next !== undefined; i++) {
-    const run = parse(await next);
-    next = unpacked(i);
+  for (const text of texts) {
+    const run = parse(await text);
     if (typeof run !== "object" || run === null || Array.isArray(run)) return null;
     if (!materializer.restore(run as SavedKind, header.nodes)) return null;
   }
