@@ -110,6 +110,10 @@ describe("breadcrumb", () => {
       .locator(".top-bar")
       .evaluate((element) => element.getBoundingClientRect().right);
     expect(boxes[boxes.length - 1].right).toBeLessThanOrEqual(bar);
+    // Shortened names are there in full as tooltips.
+    expect(
+      await page.locator(".breadcrumb [title]").evaluateAll((found) => found.map((e) => e.title)),
+    ).toEqual([long("Alpha"), long("Beta"), long("Gamma")]);
     expect(
       await page
         .locator(".breadcrumb .crumb-text")

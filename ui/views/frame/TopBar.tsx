@@ -101,6 +101,7 @@ export function TopBar({ effective, state, canGoBack, canGoForward, onStep, onGo
                 <button
                   type="button"
                   className="crumb-link"
+                  title={crumb.label}
                   {...NO_DRAG}
                   onClick={() => crumb.view && onGo(crumb.view)}
                 >
@@ -114,7 +115,7 @@ export function TopBar({ effective, state, canGoBack, canGoForward, onStep, onGo
               </span>
             </span>
           ))}
-          <span className="crumb-text crumb-current" aria-current="page">
+          <span className="crumb-text crumb-current" aria-current="page" title={path.current}>
             {path.current}
           </span>
         </nav>
