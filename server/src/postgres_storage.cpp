@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
 #include <unordered_map>
 
 #include "superseded.h"
@@ -220,27 +221,46 @@ std::array<std::string, 5> columns_of(std::span<const ChangeRecord> changes) {
     return arrays;
 }
 
-// Holds a read-only repeatable-read transaction: every read sees the database as it was at
-// the first one. The transaction opens together with the stamp at the position the caller
-// reads after and the page there, which an answer reads first: a small answer waits for the
-// database once.
-class PostgresSnapshot final : public ChangeSnapshot {
-  public:
+// BIGINT parameters: "no limit" is the largest of them.
+std::string bigint(std::size_t n) {
+    return std::to_string(std::min<std::size_t>(n, std::numeric_limits<std::int64_t>::max()));
+}
+
+// The statements that open a snapshot: its read-only repeatable-read transaction, the last
+// position, and the stamp at the position the caller reads after with the page there, which
+// an answer reads first.
+struct SnapshotOpening {
     // The page read as the snapshot opens: what an answer asks for first.
     static constexpr std::size_t kAheadRows = 512;
     static constexpr std::size_t kAheadBytes = 256 * 1024;
 
-    PostgresSnapshot(std::unique_ptr<PgPool::Lease> lease, AccountId account,
-                     std::int64_t read_after)
-        : lease_(std::move(lease)), account_(std::to_string(account)), ahead_after_(read_after) {
-        std::string at = std::to_string(read_after);
-        std::string rows = bigint(kAheadRows);
-        std::string bytes = bigint(kAheadBytes);
-        std::vector<PgResult> opened =
-            (*lease_)->run_together({{"begin_snapshot", {}},
-                                     {"account_latest", {account_}},
-                                     {"change_stamp", {account_, at}},
-                                     {"changes_after", {account_, at, rows, bytes}}});
+    SnapshotOpening(const std::string& account, std::int64_t read_after)
+        : account(account), at(std::to_string(read_after)) {}
+    std::array<PgCall, 4> calls() const {
+        return {{{"begin_snapshot", {}},
+                 {"account_latest", {account}},
+                 {"change_stamp", {account, at}},
+                 {"changes_after", {account, at, rows, bytes}}}};
+    }
+
+    std::string account;
+    std::string at;
+    std::string rows = bigint(kAheadRows);
+    std::string bytes = bigint(kAheadBytes);
+};
+
+// Holds a read-only repeatable-read transaction: every read sees the database as it was at
+// the first one. It opens with what SnapshotOpening reads, so a small answer waits for the
+// database once.
+class PostgresSnapshot final : public ChangeSnapshot {
+  public:
+    static constexpr std::size_t kAheadRows = SnapshotOpening::kAheadRows;
+    static constexpr std::size_t kAheadBytes = SnapshotOpening::kAheadBytes;
+
+    // `opened` holds the results of the opening's calls, in their order.
+    PostgresSnapshot(std::unique_ptr<PgPool::Lease> lease, std::string account,
+                     std::int64_t read_after, std::span<PgResult> opened)
+        : lease_(std::move(lease)), account_(std::move(account)), ahead_after_(read_after) {
         latest_ = opened[1].rows() ? opened[1].integer(0, 0) : 0;
         if (opened[2].rows() > 0) ahead_stamp_ = std::string(opened[2].text(0, 0));
         ahead_.emplace(std::move(opened[3]));
@@ -276,11 +296,6 @@ class PostgresSnapshot final : public ChangeSnapshot {
     }
 
   private:
-    // BIGINT parameters: "no limit" is the largest of them.
-    static std::string bigint(std::size_t n) {
-        return std::to_string(std::min<std::size_t>(n, std::numeric_limits<std::int64_t>::max()));
-    }
-
     // The rows of a changes_after result that fit the limits, as it would have returned them
     // with these (no larger) limits: at most `max_rows`, ending with the one that brings the
     // values read to `max_value_bytes`.
@@ -326,6 +341,25 @@ void supersede(PgConnection& db, const std::string& account, std::int64_t seq,
         }
     }
 }
+
+bool has_page_content(std::span<const ChangeRecord> changes) {
+    return std::any_of(changes.begin(), changes.end(),
+                       [](const ChangeRecord& c) { return is_page_content(c.entity, c.field); });
+}
+
+// A push's statements up to its commit: BEGIN, the account's row locked, the changes stored.
+struct Push {
+    Push(AccountId account, std::span<const ChangeRecord> changes)
+        : account(std::to_string(account)), arrays(columns_of(changes)) {}
+    std::vector<PgCall> calls() const {
+        return {{"begin", {}},
+                {"account_lock", {account}},
+                {"changes_add", {account, arrays[0], arrays[1], arrays[2], arrays[3], arrays[4]}}};
+    }
+
+    std::string account;
+    std::array<std::string, 5> arrays;
+};
 
 }  // namespace
 
@@ -382,15 +416,9 @@ bool PostgresStorage::revoke_token(std::string_view selector) {
 // that a slower writer fills in later. The statements go out together: one wait for the
 // database per push, two when page content has to be superseded before the commit.
 std::size_t PostgresStorage::append(AccountId account, std::span<const ChangeRecord> changes) {
-    std::string id = std::to_string(account);
-    std::array<std::string, 5> arrays = columns_of(changes);
-    bool page_content = std::any_of(changes.begin(), changes.end(), [](const ChangeRecord& c) {
-        return is_page_content(c.entity, c.field);
-    });
-    std::vector<PgCall> calls{
-        {"begin", {}},
-        {"account_lock", {id}},
-        {"changes_add", {id, arrays[0], arrays[1], arrays[2], arrays[3], arrays[4]}}};
+    Push push(account, changes);
+    bool page_content = has_page_content(changes);
+    std::vector<PgCall> calls = push.calls();
     if (!page_content) calls.push_back({"commit", {}});
 
     auto db = pool_.take();
@@ -409,7 +437,9 @@ std::size_t PostgresStorage::append(AccountId account, std::span<const ChangeRec
             }
         }
         std::sort(contents.begin(), contents.end());
-        for (const auto& [position, change] : contents) supersede(**db, id, position, *change);
+        for (const auto& [position, change] : contents) {
+            supersede(**db, push.account, position, *change);
+        }
         (*db)->run("commit", {});
     }
     return static_cast<std::size_t>(added.rows());
@@ -417,7 +447,36 @@ std::size_t PostgresStorage::append(AccountId account, std::span<const ChangeRec
 
 std::unique_ptr<ChangeSnapshot> PostgresStorage::snapshot(AccountId account,
                                                           std::int64_t read_after) {
-    return std::make_unique<PostgresSnapshot>(pool_.take(), account, read_after);
+    std::string id = std::to_string(account);
+    SnapshotOpening opening(id, read_after);
+    std::array<PgCall, 4> calls = opening.calls();
+    auto db = pool_.take();
+    std::vector<PgResult> opened = (*db)->run_together({calls.begin(), calls.end()});
+    return std::make_unique<PostgresSnapshot>(std::move(db), std::move(id), read_after,
+                                              std::span(opened));
+}
+
+// The push, its commit and the snapshot's opening go out together: the read waits for the
+// commit in the database, not in this process, and a small sync waits for its push and its
+// answer once.
+std::unique_ptr<ChangeSnapshot> PostgresStorage::append_then_snapshot(
+    AccountId account, std::span<const ChangeRecord> changes, std::int64_t read_after) {
+    if (changes.empty() || has_page_content(changes)) {
+        return Storage::append_then_snapshot(account, changes, read_after);
+    }
+    Push push(account, changes);
+    SnapshotOpening opening(push.account, read_after);
+    std::vector<PgCall> calls = push.calls();
+    calls.push_back({"commit", {}});
+    std::array<PgCall, 4> opening_calls = opening.calls();
+    calls.insert(calls.end(), opening_calls.begin(), opening_calls.end());
+
+    auto db = pool_.take();
+    std::vector<PgResult> results = (*db)->run_together(calls);
+    if (results[1].rows() == 0) throw StorageError("unknown account");
+    constexpr std::size_t kOpenedAt = 4;  // after BEGIN, the lock, the insert and COMMIT
+    return std::make_unique<PostgresSnapshot>(std::move(db), push.account, read_after,
+                                              std::span(results).subspan(kOpenedAt));
 }
 
 }  // namespace tallyfern::sync

@@ -31,6 +31,9 @@ class PostgresStorage final : public Storage {
     std::size_t append(AccountId account, std::span<const ChangeRecord> changes) override;
     using Storage::snapshot;
     std::unique_ptr<ChangeSnapshot> snapshot(AccountId account, std::int64_t read_after) override;
+    std::unique_ptr<ChangeSnapshot> append_then_snapshot(AccountId account,
+                                                         std::span<const ChangeRecord> changes,
+                                                         std::int64_t read_after) override;
     // One call per connection: more sessions at work than that only queue inside PostgreSQL.
     std::size_t concurrency() const override { return pool_.size(); }
 

@@ -94,6 +94,13 @@ class Storage {
     virtual std::unique_ptr<ChangeSnapshot> snapshot(AccountId account,
                                                      std::int64_t read_after) = 0;
     std::unique_ptr<ChangeSnapshot> snapshot(AccountId account) { return snapshot(account, 0); }
+    // append() (when there are changes), then snapshot() once they committed: a backend may do
+    // both in one trip to its database.
+    virtual std::unique_ptr<ChangeSnapshot> append_then_snapshot(
+        AccountId account, std::span<const ChangeRecord> changes, std::int64_t read_after) {
+        if (!changes.empty()) append(account, changes);
+        return snapshot(account, read_after);
+    }
 
     // How many calls at once it serves best, where that is fewer than a server would make;
     // 0 when more at once never hurts.

@@ -62,11 +62,9 @@ std::variant<Refusal, PullResponse> SyncExchange::run(AccountId account, std::st
     auto parsed = parse_sync_request(body, rules_, clock_());
     if (auto* refusal = std::get_if<Refusal>(&parsed)) return std::move(*refusal);
     SyncRequest& request = std::get<SyncRequest>(parsed);
-    if (!request.changes.empty()) storage_.append(account, request.changes);
-
     // Taken after the push committed, so the pushed changes are in it.
     std::unique_ptr<ChangeSnapshot> snapshot =
-        storage_.snapshot(account, claimed_position(request.cursor));
+        storage_.append_then_snapshot(account, request.changes, claimed_position(request.cursor));
     // A cursor from another history of the stream (a server restored from a backup, or a
     // different server) is answered from the start: the device then catches up on what it lacks.
     StreamPoint after = resume_point(request.cursor, *snapshot);

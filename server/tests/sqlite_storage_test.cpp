@@ -267,6 +267,49 @@ PRAGMA user_version = 1;
     EXPECT_TRUE(storage.snapshot(1)->page(4, 1, SIZE_MAX).at(0).superseded);
 }
 
+TEST_F(StorageTest, AnAppendThenSnapshotHoldsWhatWasAppendedAndNothingAfter) {
+    AccountId me = account("me");
+    AccountId other = account("other");
+    struct Push {
+        const char* what;
+        std::vector<ChangeRecord> changes;
+        std::int64_t read_after;
+    };
+    const Push pushes[] = {
+        {"new changes, read from the start", {record("a"), record("b"), record("a")}, 0},
+        {"new changes, read after the cursor", {record("c"), record("d")}, 2},
+        {"stamps held already", {record("a", "\"again\""), record("d")}, 3},
+        {"page content, superseded as it is stored",
+         {content("e", "\"{}\""), content("f", "\"newer\"")},
+         4},
+        {"nothing pushed", {}, 1},
+    };
+    for (const Push& push : pushes) {
+        SCOPED_TRACE(push.what);
+        auto snapshot = storage.append_then_snapshot(me, push.changes, push.read_after);
+        storage.append(me, std::vector<ChangeRecord>{record("later-" + std::string(push.what))});
+        std::vector<StoredChange> stream = all(me);
+        stream.pop_back();  // committed after the snapshot
+        EXPECT_EQ(snapshot->latest(), std::int64_t(stream.size()));
+        if (push.read_after > 0) {
+            EXPECT_EQ(snapshot->stamp_at(push.read_after), stream[push.read_after - 1].change.hlc);
+        }
+        std::vector<StoredChange> page = snapshot->page(push.read_after, 512, SIZE_MAX);
+        ASSERT_EQ(page.size(), stream.size() - push.read_after);
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            const StoredChange& expected = stream[push.read_after + i];
+            EXPECT_EQ(page[i].seq, expected.seq);
+            EXPECT_EQ(page[i].change.hlc, expected.change.hlc);
+            EXPECT_EQ(page[i].change.value_json, expected.change.value_json);
+            EXPECT_EQ(page[i].superseded, expected.superseded);
+        }
+    }
+    EXPECT_TRUE(all(other).empty());
+    std::vector<ChangeRecord> lost = {record("z")};
+    EXPECT_THROW(storage.append_then_snapshot(987654, lost, 0), StorageError);
+    EXPECT_EQ(storage.snapshot(987654)->latest(), 0);
+}
+
 TEST_F(StorageTest, TokensListAndRevoke) {
     IssuedToken token = issue_token();
     storage.add_token("me", token.selector, token.hash);
