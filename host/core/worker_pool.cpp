@@ -19,19 +19,26 @@ WorkerPool::WorkerPool(std::size_t threads) {
 WorkerPool::~WorkerPool() { stop_and_join(); }
 
 void WorkerPool::post(std::function<void()> job) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
-    wake_.notify_one();
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    if (idle_.empty()) return;  // every thread is busy and takes the job when it is done
+    Idle* latest = idle_.back();
+    idle_.pop_back();
+    latest->woken = true;
+    latest->wake.notify_one();
 }
 
 void WorkerPool::work() {
+    Idle self;
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            while (jobs_.empty() && !stopping_) {
+                self.woken = false;
+                idle_.push_back(&self);
+                self.wake.wait(lock, [&self] { return self.woken; });
+            }
             if (jobs_.empty()) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
@@ -44,8 +51,12 @@ void WorkerPool::stop_and_join() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        for (Idle* waiting : idle_) {
+            waiting->woken = true;
+            waiting->wake.notify_one();
+        }
+        idle_.clear();
     }
-    wake_.notify_all();
     for (auto& thread : threads_) thread.join();
 }
 

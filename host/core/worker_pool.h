@@ -11,7 +11,9 @@
 
 namespace tallyfern::core {
 
-// A fixed set of threads running posted jobs in arrival order. Jobs must not throw.
+// A fixed set of threads running posted jobs in arrival order. Jobs must not throw. A job goes
+// to the thread that went idle last, whose caches still hold the last command's data, and the
+// others stay asleep while one thread keeps up.
 class WorkerPool {
   public:
     // At least one thread is started, whatever `threads` says.
@@ -24,11 +26,17 @@ class WorkerPool {
     void post(std::function<void()> job);
 
   private:
+    // A thread waiting for work, woken on its own.
+    struct Idle {
+        std::condition_variable wake;
+        bool woken = false;
+    };
+
     void work();
     void stop_and_join();
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::vector<Idle*> idle_;  // the thread idle longest first
     std::deque<std::function<void()>> jobs_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
