@@ -81,7 +81,11 @@ interface Saved {
   write: number;
 }
 
-/** From a flush (the window losing focus) to "Saved" shown: serialise, write, fold in, draw. */
+/**
+ * From a flush (the window losing focus) to "Saved" shown and the saved state drawn:
+ * serialise, write, fold in, draw. The status is written straight into its element, before
+ * React draws the store's change in the same turn, so the figure ends at the task after it.
+ */
 async function save(page: Page): Promise<Saved> {
   await page.keyboard.press("x");
   return page.evaluate(`(async () => {
@@ -95,7 +99,7 @@ async function save(page: Page): Promise<Saved> {
     const start = performance.now();
     const saved = new Promise((done) => {
       const observer = new MutationObserver(() => {
-        if (status.textContent === "Saved") { observer.disconnect(); done(); }
+        if (status.textContent === "Saved") { observer.disconnect(); setTimeout(done, 0); }
       });
       observer.observe(status, { childList: true, characterData: true, subtree: true });
     });

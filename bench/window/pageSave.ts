@@ -1,9 +1,12 @@
 // Saving a page in the real window: a page of 2,000 blocks (50 of them code in
 // 5 languages) against a page of 20 blocks, alternately. One key typed into the
 // last block, then the window loses focus, which flushes the save; the figure
-// runs from that flush to "Saved" shown, and the host's part is the time from
-// the page's write message handed to the channel to its answer. With
-// TALLYFERN_BASE_APP, a second build runs beside the first, rounds alternating.
+// runs from that flush to "Saved" shown and the saved state drawn (up to the
+// task after the status changes: React draws in the same turn), and the host's
+// part is the time from the page's write message handed to the channel to its
+// answer; the page's part is split into before the write and after its answer.
+// With TALLYFERN_BASE_APP, a second build runs beside the first, rounds
+// alternating.
 // Run: TALLYFERN_APP=… [TALLYFERN_BASE_APP=…] \
 //   xvfb-run -a -s "-screen 0 1280x800x24" npx tsx bench/window/pageSave.ts
 
@@ -63,6 +66,9 @@ async function open(session: AppSession, title: string, blocks: number) {
 interface Saved {
   total: number;
   write: number;
+  /** The page's parts: from the flush to the write sent, from its answer to the end. */
+  before: number;
+  after: number;
 }
 
 async function save(session: AppSession): Promise<Saved> {
@@ -73,21 +79,28 @@ async function save(session: AppSession): Promise<Saved> {
     const channel = window.webkit!.messageHandlers!.tallyfern!;
     const post = channel.postMessage.bind(channel);
     let write = 0;
+    let firstSent: number | null = null;
+    let lastAnswer = 0;
     channel.postMessage = async (message: string) => {
       const sent = performance.now();
+      firstSent ??= sent;
       try {
         return await post(message);
       } finally {
-        write += performance.now() - sent;
+        lastAnswer = performance.now();
+        write += lastAnswer - sent;
       }
     };
     const start = performance.now();
     const observer = new MutationObserver(() => {
       if (status.textContent !== "Saved") return;
       observer.disconnect();
-      const total = performance.now() - start;
-      delete (channel as { postMessage?: unknown }).postMessage;
-      done({ total, write });
+      setTimeout(() => {
+        const end = performance.now();
+        delete (channel as { postMessage?: unknown }).postMessage;
+        const before = (firstSent ?? end) - start;
+        done({ total: end - start, write, before, after: end - lastAnswer });
+      }, 0);
     });
     observer.observe(status, { childList: true, characterData: true, subtree: true });
     window.dispatchEvent(new Event("blur"));
@@ -116,11 +129,13 @@ try {
     for (const at of order) {
       for (const page of round % 2 ? [...PAGES].reverse() : PAGES) {
         await open(sessions[at]!, page.title, page.blocks);
-        const { total, write } = await save(sessions[at]!);
+        const { total, write, before, after } = await save(sessions[at]!);
         const name = `${builds[at]![0]}: ${page.title}`;
         record(`${name} flush to "Saved"`, total);
         record(`${name} host's write`, write);
         record(`${name} in the page`, total - write);
+        record(`${name}  before the write`, before);
+        record(`${name}  after its answer`, after);
       }
     }
   }

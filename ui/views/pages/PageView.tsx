@@ -27,7 +27,7 @@ import { register, trackSave } from "../controls/pageSaves";
 import { copyLink } from "../links/clipboard";
 import { markColours, markStyle } from "../projects/projectMark";
 import { IconPicker } from "./IconPicker";
-import { PageSession, SAVE_STATUS_TEXT } from "./pageSession";
+import { PageSession, SAVE_STATUS_TEXT, type SaveStatus } from "./pageSession";
 import { takeHeldLines } from "../controls/typeAhead";
 import "./pages.css";
 
@@ -356,15 +356,22 @@ function PageViewOfOne(props: PageViewProps) {
 /**
  * The save status, written into its element as it changes rather than rendered: while the
  * editor has focus, every React commit first walks the editor's whole DOM for the caret.
+ * Its one text node is changed in place: in the web view, replacing a text node costs
+ * milliseconds on a long page, changing its text about half as much.
  */
 function SaveStatusText({ session }: { session: PageSession }) {
   const element = useRef<HTMLSpanElement>(null);
   useLayoutEffect(() => {
+    const shown = element.current;
+    if (shown === null) return;
+    const text = document.createTextNode("");
+    shown.replaceChildren(text);
+    let status: SaveStatus | null = null;
     const show = () => {
-      const shown = element.current;
-      if (shown === null || shown.dataset.status === session.status) return;
-      shown.dataset.status = session.status;
-      shown.textContent = SAVE_STATUS_TEXT[session.status];
+      if (status === session.status) return;
+      status = session.status;
+      shown.dataset.status = status;
+      text.data = SAVE_STATUS_TEXT[status];
     };
     show();
     return session.subscribe(show);
