@@ -54,8 +54,6 @@ interface KindStore {
   readonly fields: readonly string[];
   readonly columns: ReadonlyMap<string, Column>;
   readonly required: readonly number[];
-  /** Columns whose value is the id of an entity of that kind. */
-  readonly references: readonly { index: number; kind: string }[];
   readonly deletedColumn: number;
   readonly slotOf: Map<string, number>;
   readonly ids: string[];
@@ -84,10 +82,6 @@ function kindStore(kind: EntityKind): KindStore {
     fields,
     columns,
     required: schema.required.map(indexOf),
-    references: Object.entries(schema.references).map(([field, target]) => ({
-      index: indexOf(field),
-      kind: target,
-    })),
     deletedColumn: schema.permanentDeletion ? indexOf("deleted") : NONE,
     slotOf: new Map(),
     ids: [],
@@ -291,10 +285,6 @@ export class Materializer {
         store.pending[slot] = 0;
         base = slot * width;
         if (!store.required.every((c) => store.values[base + c] !== undefined)) continue;
-        for (const { index, kind } of store.references) {
-          const value = store.values[base + index];
-          if (typeof value === "string") store.values[base + index] = this.#heldId(kind, value);
-        }
         records ??= new Map<string, { id: string }>(this.#state[key]);
         const id = store.ids[slot] ?? "";
         records.set(id, store.schema.build(id, winners, store.deletedForGood[slot] === 1));
@@ -304,16 +294,6 @@ export class Materializer {
     }
     if (next) this.#state = next;
     return this.#state;
-  }
-
-  /**
-   * The named entity's own id string, when it is known: parsed from the log or a snapshot,
-   * every task would otherwise keep its own copy of its project's and section's ids.
-   */
-  #heldId(kind: string, id: string): string {
-    const store = this.#byKind.get(kind);
-    const slot = store?.slotOf.get(id);
-    return slot === undefined ? id : (store?.ids[slot] ?? id);
   }
 
   #node(name: string): number {

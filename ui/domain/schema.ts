@@ -32,8 +32,6 @@ export interface KindSchema<R> {
   fields: ReadonlyMap<string, FieldTest>;
   /** A `deleted` true marks the record deleted for good, whatever its stamp. */
   permanentDeletion: boolean;
-  /** Fields whose value is the id of an entity of that kind. */
-  references: Readonly<Record<string, EntityKind>>;
   build(id: string, values: Winners, deletedForGood: boolean): R;
 }
 
@@ -56,7 +54,6 @@ const task: KindSchema<Task> = {
   stateKey: "tasks",
   required: ["title"],
   permanentDeletion: true,
-  references: { projectId: "project", sectionId: "section" },
   fields: new Map([
     ["title", isNonEmptyText],
     ["projectId", orNull(isText)],
@@ -87,7 +84,6 @@ const project: KindSchema<Project> = {
   stateKey: "projects",
   required: ["name"],
   permanentDeletion: true,
-  references: { parentId: "project" },
   fields: new Map([
     ["name", isNonEmptyText],
     ["deleted", isBoolean],
@@ -115,7 +111,6 @@ const section: KindSchema<Section> = {
   stateKey: "sections",
   required: ["name"],
   permanentDeletion: true,
-  references: { projectId: "project" },
   fields: new Map([
     ["name", isNonEmptyText],
     ["projectId", isText],
@@ -135,7 +130,6 @@ const page: KindSchema<Page> = {
   stateKey: "pages",
   required: ["title"],
   permanentDeletion: true,
-  references: { projectId: "project", parentId: "page" },
   fields: new Map([
     ["projectId", orNull(isText)],
     ["parentId", orNull(isText)],
@@ -164,7 +158,6 @@ const pageLink: KindSchema<PageLink> = {
   stateKey: "pageLinks",
   required: ["pageId", "projectId"],
   permanentDeletion: false,
-  references: { pageId: "page", projectId: "project" },
   fields: new Map([
     ["pageId", isNonEmptyText],
     ["projectId", isNonEmptyText],
