@@ -22,6 +22,7 @@ import { buildFixture } from "../domain/fixture";
 import { floorPath, launch, median, pidOf, seededDataHome } from "./launch";
 
 const ROUNDS = 5;
+const SETTLE_MS = 30_000;
 
 const mib = (kib: number) => kib / 1024;
 
@@ -119,8 +120,9 @@ async function measure(binary: string, dataHome: string) {
         .$('main[aria-busy="false"]')
         .waitForExist({ timeout: 120000, interval: 100 });
     }
-    // Past the snapshot's save, three seconds after the load.
-    await new Promise((settle) => setTimeout(settle, 6000));
+    // Past the snapshot's save, three seconds after the load, and past the engine giving
+    // back what loading left as garbage, which takes it 10-30 s.
+    await new Promise((settle) => setTimeout(settle, SETTLE_MS));
     const pid = pidOf(binary);
     const figures: Record<string, number> = {};
     if (binary !== floorPath) {
