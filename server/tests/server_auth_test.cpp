@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "open_storage.h"
 #include "support/running_server.h"
 #include "tokens.h"
 
@@ -52,6 +53,33 @@ TEST(ServerAuth, RevocationAppliesToTheNextRequestOnAnOpenConnection) {
     HttpReply reply = connection.sync(token, sync_body(std::nullopt, json::array()));
     EXPECT_EQ(reply.status, 401);
     EXPECT_EQ(reply.reason(), "unauthorized");
+}
+
+// As `tallyfern-sync token revoke` does on another machine, while the server has the token
+// from the requests before.
+TEST(ServerAuth, RevocationByAnotherProcessAppliesToTheNextRequest) {
+    RunningServer server;
+    std::string keeper = server.token("me");  // to read the account with afterwards
+    const std::pair<const char*, json> requests[] = {
+        {"a push", json::array({change(stamp(1700000000100, 0))})},
+        {"a pull", json::array()},
+        {"a push of page content",
+         json::array({change(stamp(1700000000200, 0), "text", "page", "p1", "content")})},
+    };
+    for (const auto& [what, changes] : requests) {
+        std::string token = server.token("me");
+        HttpConnection connection(server.port());
+        std::string before =
+            sync_body(std::nullopt, json::array({change(stamp(1700000000000, 0))}));
+        ASSERT_EQ(connection.sync(token, before).status, 200) << what;
+        tallyfern::sync::open_storage(server.db())
+            ->revoke_token(*tallyfern::sync::token_selector(token));
+        HttpReply reply = connection.sync(token, sync_body(std::nullopt, changes));
+        EXPECT_EQ(reply.status, 401) << what;
+        EXPECT_EQ(reply.reason(), "unauthorized") << what;
+        EXPECT_EQ(HttpConnection(server.port()).sync(token, before).status, 401) << what;
+    }
+    EXPECT_EQ(server.stored_stamps(keeper), std::vector<std::string>{stamp(1700000000000, 0)});
 }
 
 }  // namespace
