@@ -1,11 +1,13 @@
 // The two text orders of the domain, kept apart on purpose: names sort the way
 // the user reads them; ids, dates, times and timestamps sort by code unit.
 
-// One collator for the whole interface, in the user's locale.
-const names = new Intl.Collator();
+// One collator for the whole interface, in the user's locale; built on first
+// use, as building it costs the start-up a few milliseconds.
+let names: Intl.Collator | undefined;
 
 /** Name order: task titles and project names. Callers tie-break on the id. */
 export function compareNames(a: string, b: string): number {
+  names ??= new Intl.Collator();
   return names.compare(a, b);
 }
 

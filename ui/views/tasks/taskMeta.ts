@@ -4,16 +4,17 @@ import type { DateKey, DueValue } from "../../dates/types";
 import type { State } from "../../domain/entities";
 import { projectPath } from "../../domain/projectHierarchy";
 
-// Due dates read in the system's language.
-const monthDay = new Intl.DateTimeFormat(undefined, {
-  month: "short",
-  day: "numeric",
-  timeZone: "UTC",
-});
+// Due dates read in the system's language; built on first use, not at start-up.
+let monthDay: Intl.DateTimeFormat | undefined;
 
 /** The due date as month and day in the system's language, then time and a repeat mark. */
 export function dueText(due: DueValue): string {
   const [year, month, day] = due.date.split("-").map(Number);
+  monthDay ??= new Intl.DateTimeFormat(undefined, {
+    month: "short",
+    day: "numeric",
+    timeZone: "UTC",
+  });
   let text = monthDay.format(Date.UTC(year, month - 1, day));
   if (due.time !== null) text += ` ${due.endTime ? `${due.time}-${due.endTime}` : due.time}`;
   if (due.recurrence) text += " ↻";
