@@ -457,6 +457,33 @@ describe("quick add with a description", () => {
     expect(await lastDescription(host)).toBe("first words\n\ntyped fast and after");
   });
 
+  it("after adding from the description or the Add button, the next line typed at once goes into the text field", async () => {
+    const { page, host } = await openInbox({ tasks: [TASK] });
+    const name = page.getByRole("textbox", { name: "Task name" });
+    const add = page.locator(".quick-add").getByRole("button", { name: "Add task" });
+    // Each submit way, then a line whose letters are also shortcuts (e edits, x completes).
+    for (const submit of [() => page.keyboard.press("Control+Enter"), () => add.click()]) {
+      await name.fill("Call the bank");
+      await page.getByRole("button", { name: "Add description" }).click();
+      const editor = page.getByRole("group", { name: "Description" }).locator(".bn-editor");
+      await editor.waitFor();
+      await expect
+        .poll(() => editor.evaluate((e) => e.contains(document.activeElement)))
+        .toBe(true);
+      await page.keyboard.type("ask about fees");
+      await submit();
+      await page.keyboard.type("next task");
+      expect(await name.inputValue()).toBe("next task");
+      await page.keyboard.press("Escape");
+    }
+    await expect
+      .poll(() => page.locator("li.task .task-title").allTextContents())
+      .toEqual(["Plan the trip", "Call the bank", "Call the bank"]);
+    expect(await page.locator(".task-editor").count()).toBe(0);
+    expect(await page.locator("li.task.done").count()).toBe(0);
+    expect(await lastDescription(host)).toBe("ask about fees");
+  });
+
   it("closing the description empties it and returns to the text field; the counter shows from 4500", async () => {
     const { page, host } = await openInbox({ tasks: [TASK] });
     const name = page.getByRole("textbox", { name: "Task name" });

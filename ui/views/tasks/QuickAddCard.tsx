@@ -78,7 +78,9 @@ export function QuickAddCard({
     // One task per submit: Enter again on the same entry adds nothing more.
     if (blank || overLimit || submitted.current === entry) return;
     submitted.current = entry;
-    // Emptied at once, so what is typed next starts a new task instead of joining this one.
+    // Emptied at once, so what is typed next starts a new task instead of joining this one;
+    // typed into the field even when the submit came from the description or the Add button.
+    refocus();
     onEntryChange(() => EMPTY_ENTRY);
     let added = false;
     try {
