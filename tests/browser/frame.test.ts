@@ -112,7 +112,9 @@ describe("breadcrumb", () => {
     expect(boxes[boxes.length - 1].right).toBeLessThanOrEqual(bar);
     // Shortened names are there in full as tooltips.
     expect(
-      await page.locator(".breadcrumb [title]").evaluateAll((found) => found.map((e) => e.title)),
+      await page
+        .locator(".breadcrumb [title]")
+        .evaluateAll((found) => found.map((e) => e.getAttribute("title"))),
     ).toEqual([long("Alpha"), long("Beta"), long("Gamma")]);
     expect(
       await page
