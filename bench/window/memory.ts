@@ -21,7 +21,7 @@ import { appPath } from "../../tests/window/appDriver";
 import { buildFixture } from "../domain/fixture";
 import { floorPath, launch, median, pidOf, seededDataHome } from "./launch";
 
-const ROUNDS = 5;
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
 const SETTLE_MS = 30_000;
 
 const mib = (kib: number) => kib / 1024;
