@@ -93,6 +93,8 @@ function residentPages(pids: number[]): Set<number> {
       closeSync(pagemap);
     }
   }
+  // Without root every frame reads as 0.
+  if (pages.has(0)) throw new Error("counting each page once needs root");
   return pages;
 }
 
