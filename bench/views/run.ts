@@ -1,5 +1,5 @@
 // Task list speed in Debian's chromium: an Inbox of 5,000 open tasks, its
-// first render, its re-render after completing one task, and the frames
+// first render, completing one task, and the frames
 // while typing in quick add. Figures only; nothing here passes or fails.
 // Run: npx tsx bench/views/run.ts
 
@@ -18,53 +18,35 @@ const due = (i: number) =>
     ? { due: { date: "2025-02-01", time: i % 2 ? "09:30" : null, recurrence: null } }
     : {};
 
-/** From the host's last answer to the row being gone: the store's reload and the re-render. */
-async function completeOne(
-  page: Page,
-  index: number,
-): Promise<{ rerender: number; frame: number; total: number }> {
+/** From the click to the row being gone: completing draws before the host stores it. */
+async function completeOne(page: Page, index: number): Promise<{ gone: number; frame: number }> {
   return page.evaluate(`(async () => {
     const row = document.querySelectorAll("li.task:not(.done)")[${index}];
     const id = row.dataset.taskId;
-    const start = performance.now();
-    let rerender = 0, total = 0;
     const seen = new Promise((done) => {
       const observer = new MutationObserver(() => {
         if (!document.querySelector(\`li.task:not(.done)[data-task-id="\${id}"]\`)) {
-          const now = performance.now();
-          rerender = now - window.__lastHostReply;
-          total = now - start;
           observer.disconnect();
-          done();
+          done(performance.now());
         }
       });
       observer.observe(document.querySelector(".main"), { childList: true, subtree: true });
     });
+    const start = performance.now();
     row.querySelector("button.check").click();
-    await seen;
-    const committed = performance.now();
+    const gone = (await seen) - start;
     await ${NEXT_FRAME};
-    return { rerender, frame: rerender + performance.now() - committed, total };
+    return { gone, frame: performance.now() - start };
   })()`);
 }
 
 buildBrowserUi();
 const first: { commit: number; frame: number }[] = [];
-const completes: { rerender: number; frame: number; total: number }[] = [];
+const completes: { gone: number; frame: number }[] = [];
 const keys: number[] = [];
 for (let run = 0; run < RUNS; run++) {
   const app = await openApp({ seed: inboxSeed(TASKS, due) });
   try {
-    // Marks when each relayed host answer arrives, so the re-render can be told from the write.
-    await app.page.evaluate(`(() => {
-      const original = window.fetch;
-      window.fetch = async (...args) => {
-        const reply = await original(...args);
-        const json = reply.json.bind(reply);
-        reply.json = async () => { const body = await json(); window.__lastHostReply = performance.now(); return body; };
-        return reply;
-      };
-    })()`);
     first.push(await firstInboxRender(app.page, TASKS));
     for (let i = 0; i < 5; i++) completes.push(await completeOne(app.page, 10 + i));
     await app.page.locator(".qa-input").focus();
@@ -77,9 +59,8 @@ for (let run = 0; run < RUNS; run++) {
 console.log(`Inbox of ${TASKS} open tasks, ${RUNS} fresh pages (ms):`);
 console.log("  first render, to DOM committed:", summary(first.map((r) => r.commit)));
 console.log("  first render, to next frame:   ", summary(first.map((r) => r.frame)));
-console.log("  complete one, re-render:       ", summary(completes.map((r) => r.rerender)));
-console.log("  complete one, re-render+frame: ", summary(completes.map((r) => r.frame)));
-console.log("  complete one, click to gone:   ", summary(completes.map((r) => r.total)));
+console.log("  complete one, click to gone:   ", summary(completes.map((r) => r.gone)));
+console.log("  the same, to the next frame:   ", summary(completes.map((r) => r.frame)));
 console.log(
   "  typing in quick add, per key:  ",
   summary(keys),
