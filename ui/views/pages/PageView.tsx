@@ -188,7 +188,11 @@ function PageViewOfOne(props: PageViewProps) {
   const home = root.projectId === null ? undefined : state.projects.get(root.projectId);
 
   return (
-    <article className="page-view" aria-label={page.title === "" ? "Untitled" : page.title}>
+    <article
+      ref={markScrollArea}
+      className="page-view"
+      aria-label={page.title === "" ? "Untitled" : page.title}
+    >
       <div className="page-head" data-no-shortcuts="">
         <div className="page-icon-anchor">
           <button
@@ -351,6 +355,14 @@ function PageViewOfOne(props: PageViewProps) {
       </section>
     </article>
   );
+}
+
+/** The scroll area keeps the caret below the top bar while it shows a page (see pages.css). */
+function markScrollArea(article: HTMLElement | null): (() => void) | undefined {
+  const area = article?.closest(".main");
+  if (!area) return undefined;
+  area.classList.add("shows-page");
+  return () => area.classList.remove("shows-page");
 }
 
 /**
