@@ -191,14 +191,14 @@ class Session {
         RequestHead head = head_of(parser);
         // A body that has arrived whole costs nothing to read before admission, which then
         // shares one trip to the workers with the exchange.
-        std::optional<Caller> caller;
+        std::optional<AccountId> account;
         if (!body_arrived(parser)) {
             auto admitted = co_await on_workers(
-                [&] { return guarded<Caller>([&] { return exchange_.admit(head); }); });
+                [&] { return guarded<AccountId>([&] { return exchange_.admit(head); }); });
             if (auto* refusal = std::get_if<Refusal>(&admitted)) {
                 co_return co_await refuse(version, *refusal, body_unread);
             }
-            caller = std::move(std::get<Caller>(admitted));
+            account = std::get<AccountId>(admitted);
         }
 
         BodyRead body = co_await read_body(parser);
@@ -215,19 +215,19 @@ class Session {
         std::string piece;
         auto answer = co_await on_workers([&] {
             return guarded<PullResponse>([&]() -> std::variant<Refusal, PullResponse> {
-                if (!caller) {
+                if (!account) {
                     auto admitted = exchange_.admit(head);
                     if (auto* refusal = std::get_if<Refusal>(&admitted)) return *refusal;
-                    caller = std::move(std::get<Caller>(admitted));
+                    account = std::get<AccountId>(admitted);
                 }
-                auto result = exchange_.run(*caller, parser.get().body());
+                auto result = exchange_.run(*account, parser.get().body());
                 if (auto* pull = std::get_if<PullResponse>(&result)) pull->fill(piece, kPieceBytes);
                 return result;
             });
         });
         if (auto* refusal = std::get_if<Refusal>(&answer)) {
             // A request refused at admission ends its connection, as above.
-            co_return co_await refuse(version, *refusal, false, keep_alive && caller);
+            co_return co_await refuse(version, *refusal, false, keep_alive && account);
         }
         co_return co_await send_pull(version, keep_alive, std::get<PullResponse>(answer),
                                      std::move(piece));

@@ -84,17 +84,13 @@ void prepare_statements(PgConnection& db) {
     db.prepare("begin_snapshot", "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     db.prepare("account_lock", "SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE");
     db.prepare("account_latest", "SELECT last_seq FROM accounts WHERE id = $1");
-    db.prepare(
-        "token_active",
-        "SELECT 1 FROM tokens WHERE selector = $1 AND account_id = $2 AND revoked_at IS NULL");
     // A push in one statement, run while the account's row is locked so that nobody else
     // inserts for the account meanwhile: the changes whose stamps the account does not hold yet
     // (the first of repeats) numbered on from its last position in the order they came, and the
     // account moved on to the last of them. The stamps held are looked up one by one, each
     // through the unique index (a lateral look-up with a limit: no plan can turn it into a read
-    // of the account's whole stream). Nothing is stored when $7, the selector of the token the
-    // push came with, names no active token of the account (NULL: no token to check). Returns
-    // the position and stamp of each change stored, and whether it is page content.
+    // of the account's whole stream). Returns the position and stamp of each change stored, and
+    // whether it is page content.
     db.prepare(
         "changes_add",
         "WITH pushed AS ("
@@ -108,8 +104,6 @@ void prepare_statements(PgConnection& db) {
         "), numbered AS ("
         "  SELECT a.last_seq + row_number() OVER (ORDER BY f.n) AS seq,"
         "    f.hlc, f.entity, f.id, f.field, f.value_json FROM fresh f JOIN accounts a ON a.id = $1"
-        "  WHERE $7::text IS NULL OR EXISTS (SELECT 1 FROM tokens t"
-        "    WHERE t.selector = $7 AND t.account_id = $1 AND t.revoked_at IS NULL)"
         "), added AS ("
         "  INSERT INTO changes (account_id, seq, hlc, entity, id, field, value_json)"
         "  SELECT $1, * FROM numbered ORDER BY seq RETURNING seq, hlc, " +
@@ -234,33 +228,25 @@ std::string bigint(std::size_t n) {
 
 // The statements that open a snapshot: its read-only repeatable-read transaction, the last
 // position, and the stamp at the position the caller reads after with the page there, which
-// an answer reads first; then, for a caller, whether its token is still active.
+// an answer reads first.
 struct SnapshotOpening {
     // The page read as the snapshot opens: what an answer asks for first.
     static constexpr std::size_t kAheadRows = 512;
     static constexpr std::size_t kAheadBytes = 256 * 1024;
-    static constexpr std::size_t kTokenCheck = 4;  // the position of its result
 
-    SnapshotOpening(const std::string& account, std::int64_t read_after, const Caller* caller)
-        : account(account), at(std::to_string(read_after)), caller(caller) {}
-    std::vector<PgCall> calls() const {
-        std::vector<PgCall> calls{{"begin_snapshot", {}},
-                                  {"account_latest", {account}},
-                                  {"change_stamp", {account, at}},
-                                  {"changes_after", {account, at, rows, bytes}}};
-        if (caller) calls.push_back({"token_active", {caller->selector, account}});
-        return calls;
-    }
-    // True when the check found the caller's token revoked.
-    bool revoked(std::span<PgResult> opened) const {
-        return caller && opened[kTokenCheck].rows() == 0;
+    SnapshotOpening(const std::string& account, std::int64_t read_after)
+        : account(account), at(std::to_string(read_after)) {}
+    std::array<PgCall, 4> calls() const {
+        return {{{"begin_snapshot", {}},
+                 {"account_latest", {account}},
+                 {"change_stamp", {account, at}},
+                 {"changes_after", {account, at, rows, bytes}}}};
     }
 
     std::string account;
     std::string at;
     std::string rows = bigint(kAheadRows);
     std::string bytes = bigint(kAheadBytes);
-    const Caller* caller;
 };
 
 // Holds a read-only repeatable-read transaction: every read sees the database as it was at
@@ -361,22 +347,18 @@ bool has_page_content(std::span<const ChangeRecord> changes) {
                        [](const ChangeRecord& c) { return is_page_content(c.entity, c.field); });
 }
 
-// A push's statements up to its commit: BEGIN, the account's row locked, the changes stored
-// (for a caller, only while its token is active).
+// A push's statements up to its commit: BEGIN, the account's row locked, the changes stored.
 struct Push {
-    Push(AccountId account, std::span<const ChangeRecord> changes, const Caller* caller)
-        : account(std::to_string(account)), arrays(columns_of(changes)), caller(caller) {}
+    Push(AccountId account, std::span<const ChangeRecord> changes)
+        : account(std::to_string(account)), arrays(columns_of(changes)) {}
     std::vector<PgCall> calls() const {
-        PgParam selector = caller ? PgParam(caller->selector) : std::nullopt;
         return {{"begin", {}},
                 {"account_lock", {account}},
-                {"changes_add",
-                 {account, arrays[0], arrays[1], arrays[2], arrays[3], arrays[4], selector}}};
+                {"changes_add", {account, arrays[0], arrays[1], arrays[2], arrays[3], arrays[4]}}};
     }
 
     std::string account;
     std::array<std::string, 5> arrays;
-    const Caller* caller;
 };
 
 }  // namespace
@@ -408,25 +390,6 @@ std::optional<ActiveToken> PostgresStorage::find_active_token(std::string_view s
     return ActiveToken{result.integer(0, 0), *hash};
 }
 
-std::optional<ActiveToken> PostgresStorage::find_request_token(std::string_view selector) {
-    {
-        std::lock_guard lock(found_mutex_);
-        if (auto at = found_.find(std::string(selector)); at != found_.end()) return at->second;
-    }
-    std::optional<ActiveToken> token = find_active_token(selector);
-    if (token) {
-        std::lock_guard lock(found_mutex_);
-        if (found_.size() >= kMaxFoundTokens) found_.clear();
-        found_.emplace(selector, *token);
-    }
-    return token;
-}
-
-void PostgresStorage::forget(std::string_view selector) {
-    std::lock_guard lock(found_mutex_);
-    found_.erase(std::string(selector));
-}
-
 std::vector<TokenListing> PostgresStorage::list_tokens() {
     auto db = pool_.take();
     PgResult result = (*db)->run("token_list", {});
@@ -443,13 +406,8 @@ std::vector<TokenListing> PostgresStorage::list_tokens() {
 }
 
 bool PostgresStorage::revoke_token(std::string_view selector) {
-    forget(selector);
     auto db = pool_.take();
     return (*db)->run("token_revoke", {selector}).affected() == 1;
-}
-
-std::size_t PostgresStorage::append(AccountId account, std::span<const ChangeRecord> changes) {
-    return push(account, changes, nullptr);
 }
 
 // The account's row stays locked from the first statement to COMMIT, so a push to the same
@@ -457,9 +415,8 @@ std::size_t PostgresStorage::append(AccountId account, std::span<const ChangeRec
 // commit order is position order, and no snapshot can hold a position with a gap below it
 // that a slower writer fills in later. The statements go out together: one wait for the
 // database per push, two when page content has to be superseded before the commit.
-std::size_t PostgresStorage::push(AccountId account, std::span<const ChangeRecord> changes,
-                                  const Caller* caller) {
-    Push push(account, changes, caller);
+std::size_t PostgresStorage::append(AccountId account, std::span<const ChangeRecord> changes) {
+    Push push(account, changes);
     bool page_content = has_page_content(changes);
     std::vector<PgCall> calls = push.calls();
     if (!page_content) calls.push_back({"commit", {}});
@@ -490,51 +447,36 @@ std::size_t PostgresStorage::push(AccountId account, std::span<const ChangeRecor
 
 std::unique_ptr<ChangeSnapshot> PostgresStorage::snapshot(AccountId account,
                                                           std::int64_t read_after) {
-    return open(account, read_after, nullptr);
-}
-
-std::unique_ptr<ChangeSnapshot> PostgresStorage::open(AccountId account, std::int64_t read_after,
-                                                      const Caller* caller) {
     std::string id = std::to_string(account);
-    SnapshotOpening opening(id, read_after, caller);
+    SnapshotOpening opening(id, read_after);
+    std::array<PgCall, 4> calls = opening.calls();
     auto db = pool_.take();
-    std::vector<PgResult> opened = (*db)->run_together(opening.calls());
-    if (opening.revoked(opened)) refuse(*caller);
+    std::vector<PgResult> opened = (*db)->run_together({calls.begin(), calls.end()});
     return std::make_unique<PostgresSnapshot>(std::move(db), std::move(id), read_after,
                                               std::span(opened));
 }
 
-void PostgresStorage::refuse(const Caller& caller) {
-    forget(caller.selector);
-    throw TokenRevoked("the token was revoked");
-}
-
-// A caller was admitted with a token found before, maybe by another process: the push stores
-// nothing unless the token is active, and the answer's snapshot, taken after, checks it again.
-// A token once revoked stays so, so an answer that finds it active answers a push that stored
-// its changes. The push, its commit and the snapshot's opening go out together: the read
-// waits for the commit in the database, not in this process, and a small sync waits for the
-// database once.
+// The push, its commit and the snapshot's opening go out together: the read waits for the
+// commit in the database, not in this process, and a small sync waits for its push and its
+// answer once.
 std::unique_ptr<ChangeSnapshot> PostgresStorage::append_then_snapshot(
-    const Caller& caller, std::span<const ChangeRecord> changes, std::int64_t read_after) {
+    AccountId account, std::span<const ChangeRecord> changes, std::int64_t read_after) {
     if (changes.empty() || has_page_content(changes)) {
-        if (!changes.empty()) push(caller.account, changes, &caller);
-        return open(caller.account, read_after, &caller);
+        return Storage::append_then_snapshot(account, changes, read_after);
     }
-    Push push(caller.account, changes, &caller);
-    SnapshotOpening opening(push.account, read_after, &caller);
+    Push push(account, changes);
+    SnapshotOpening opening(push.account, read_after);
     std::vector<PgCall> calls = push.calls();
     calls.push_back({"commit", {}});
-    std::vector<PgCall> opening_calls = opening.calls();
+    std::array<PgCall, 4> opening_calls = opening.calls();
     calls.insert(calls.end(), opening_calls.begin(), opening_calls.end());
 
     auto db = pool_.take();
     std::vector<PgResult> results = (*db)->run_together(calls);
     if (results[1].rows() == 0) throw StorageError("unknown account");
     constexpr std::size_t kOpenedAt = 4;  // after BEGIN, the lock, the insert and COMMIT
-    std::span<PgResult> opened = std::span(results).subspan(kOpenedAt);
-    if (opening.revoked(opened)) refuse(caller);
-    return std::make_unique<PostgresSnapshot>(std::move(db), push.account, read_after, opened);
+    return std::make_unique<PostgresSnapshot>(std::move(db), push.account, read_after,
+                                              std::span(results).subspan(kOpenedAt));
 }
 
 }  // namespace tallyfern::sync

@@ -30,21 +30,9 @@ class StorageUnavailable : public StorageError {
     using StorageError::StorageError;
 };
 
-// The token a request came with was revoked after it was found.
-class TokenRevoked : public StorageError {
-  public:
-    using StorageError::StorageError;
-};
-
 struct ActiveToken {
     AccountId account = 0;
     TokenHash hash{};
-};
-
-// Who a request acts for: the account of its token, and that token's selector.
-struct Caller {
-    AccountId account = 0;
-    std::string selector;
 };
 
 struct TokenListing {
@@ -90,11 +78,6 @@ class Storage {
     virtual void add_token(std::string_view account, std::string_view selector,
                            const TokenHash& hash) = 0;
     virtual std::optional<ActiveToken> find_active_token(std::string_view selector) = 0;
-    // find_active_token() for a request to admit. A backend may answer from the tokens it found
-    // before, where append_then_snapshot() checks the caller's token again.
-    virtual std::optional<ActiveToken> find_request_token(std::string_view selector) {
-        return find_active_token(selector);
-    }
     virtual std::vector<TokenListing> list_tokens() = 0;
     // False when no active token has that selector.
     virtual bool revoke_token(std::string_view selector) = 0;
@@ -111,14 +94,12 @@ class Storage {
     virtual std::unique_ptr<ChangeSnapshot> snapshot(AccountId account,
                                                      std::int64_t read_after) = 0;
     std::unique_ptr<ChangeSnapshot> snapshot(AccountId account) { return snapshot(account, 0); }
-    // append() (when there are changes), then snapshot() once they committed, for the caller's
-    // account: a backend may do both in one trip to its database. One that admits callers from
-    // tokens it found before throws TokenRevoked when the caller's token is revoked by then;
-    // changes stored before the revocation stay.
+    // append() (when there are changes), then snapshot() once they committed: a backend may do
+    // both in one trip to its database.
     virtual std::unique_ptr<ChangeSnapshot> append_then_snapshot(
-        const Caller& caller, std::span<const ChangeRecord> changes, std::int64_t read_after) {
-        if (!changes.empty()) append(caller.account, changes);
-        return snapshot(caller.account, read_after);
+        AccountId account, std::span<const ChangeRecord> changes, std::int64_t read_after) {
+        if (!changes.empty()) append(account, changes);
+        return snapshot(account, read_after);
     }
 
     // How many calls at once it serves best, where that is fewer than a server would make;

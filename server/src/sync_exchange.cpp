@@ -34,42 +34,37 @@ SyncExchange::SyncExchange(Storage& storage, ChangeRules rules, PageLimits pages
       max_body_bytes_(max_body_bytes),
       clock_(std::move(clock)) {}
 
-std::variant<Refusal, Caller> SyncExchange::admit(const RequestHead& head) const {
+std::variant<Refusal, AccountId> SyncExchange::admit(const RequestHead& head) const {
     if (head.target.substr(0, head.target.find('?')) != "/sync") {
         return Refusal{404, "not_found"};
     }
     if (head.method != "POST") return Refusal{405, "method_not_allowed"};
-    std::optional<Caller> caller = authenticate(head.authorization);
-    if (!caller) return Refusal{401, "unauthorized"};
+    std::optional<AccountId> account = authenticate(head.authorization);
+    if (!account) return Refusal{401, "unauthorized"};
     if (!is_json_media_type(head.content_type)) return Refusal{415, "unsupported_media_type"};
     if (head.content_length.value_or(0) > max_body_bytes_) {
         return Refusal{413, "payload_too_large"};
     }
-    return *caller;
+    return *account;
 }
 
-std::optional<Caller> SyncExchange::authenticate(std::string_view authorization) const {
+std::optional<AccountId> SyncExchange::authenticate(std::string_view authorization) const {
     std::optional<std::string_view> token = bearer_token(authorization);
     if (!token) return std::nullopt;
     std::optional<std::string> selector = token_selector(*token);
     if (!selector) return std::nullopt;
-    std::optional<ActiveToken> stored = storage_.find_request_token(*selector);
+    std::optional<ActiveToken> stored = storage_.find_active_token(*selector);
     if (!stored || !token_matches(*token, stored->hash)) return std::nullopt;
-    return Caller{stored->account, std::move(*selector)};
+    return stored->account;
 }
 
-std::variant<Refusal, PullResponse> SyncExchange::run(const Caller& caller, std::string_view body) {
+std::variant<Refusal, PullResponse> SyncExchange::run(AccountId account, std::string_view body) {
     auto parsed = parse_sync_request(body, rules_, clock_());
     if (auto* refusal = std::get_if<Refusal>(&parsed)) return std::move(*refusal);
     SyncRequest& request = std::get<SyncRequest>(parsed);
     // Taken after the push committed, so the pushed changes are in it.
-    std::unique_ptr<ChangeSnapshot> snapshot;
-    try {
-        snapshot = storage_.append_then_snapshot(caller, request.changes,
-                                                 claimed_position(request.cursor));
-    } catch (const TokenRevoked&) {
-        return Refusal{401, "unauthorized"};
-    }
+    std::unique_ptr<ChangeSnapshot> snapshot =
+        storage_.append_then_snapshot(account, request.changes, claimed_position(request.cursor));
     // A cursor from another history of the stream (a server restored from a backup, or a
     // different server) is answered from the start: the device then catches up on what it lacks.
     StreamPoint after = resume_point(request.cursor, *snapshot);

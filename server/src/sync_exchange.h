@@ -36,16 +36,15 @@ class SyncExchange {
     // The account a request acts for, or why it is refused before its body is read: wrong
     // path or method, no valid token, not JSON, or a declared body over the limit. Reads
     // storage; throws StorageError when that fails.
-    std::variant<Refusal, Caller> admit(const RequestHead& head) const;
+    std::variant<Refusal, AccountId> admit(const RequestHead& head) const;
 
-    // Who the bearer token in an Authorization header value acts for, or nullopt.
-    std::optional<Caller> authenticate(std::string_view authorization) const;
+    // The account of the bearer token in an Authorization header value, or nullopt.
+    std::optional<AccountId> authenticate(std::string_view authorization) const;
 
     // Stores the body's changes, then answers with a page of the account's changes after the
-    // cursor, this request's own included, and a cursor covering exactly those; refused when
-    // the caller's token was revoked since its admission. Throws StorageError when storage
-    // fails.
-    std::variant<Refusal, PullResponse> run(const Caller& caller, std::string_view body);
+    // cursor, this request's own included, and a cursor covering exactly those. Throws
+    // StorageError when storage fails.
+    std::variant<Refusal, PullResponse> run(AccountId account, std::string_view body);
 
   private:
     Storage& storage_;

@@ -28,12 +28,11 @@ struct StorageTest : ::testing::Test {
     std::unique_ptr<Storage> backend = sync_test::fresh_storage(dir.path(), &location);
     Storage& storage = *backend;
 
-    Caller caller(std::string_view name) {
+    AccountId account(std::string_view name) {
         IssuedToken token = issue_token();
         storage.add_token(name, token.selector, token.hash);
-        return {storage.find_active_token(token.selector)->account, token.selector};
+        return storage.find_active_token(token.selector)->account;
     }
-    AccountId account(std::string_view name) { return caller(name).account; }
 
     std::vector<StoredChange> all(AccountId id) {
         auto snapshot = storage.snapshot(id);
@@ -269,7 +268,7 @@ PRAGMA user_version = 1;
 }
 
 TEST_F(StorageTest, AnAppendThenSnapshotHoldsWhatWasAppendedAndNothingAfter) {
-    Caller me = caller("me");
+    AccountId me = account("me");
     AccountId other = account("other");
     struct Push {
         const char* what;
@@ -288,9 +287,8 @@ TEST_F(StorageTest, AnAppendThenSnapshotHoldsWhatWasAppendedAndNothingAfter) {
     for (const Push& push : pushes) {
         SCOPED_TRACE(push.what);
         auto snapshot = storage.append_then_snapshot(me, push.changes, push.read_after);
-        storage.append(me.account,
-                       std::vector<ChangeRecord>{record("later-" + std::string(push.what))});
-        std::vector<StoredChange> stream = all(me.account);
+        storage.append(me, std::vector<ChangeRecord>{record("later-" + std::string(push.what))});
+        std::vector<StoredChange> stream = all(me);
         stream.pop_back();  // committed after the snapshot
         EXPECT_EQ(snapshot->latest(), std::int64_t(stream.size()));
         if (push.read_after > 0) {
@@ -308,7 +306,7 @@ TEST_F(StorageTest, AnAppendThenSnapshotHoldsWhatWasAppendedAndNothingAfter) {
     }
     EXPECT_TRUE(all(other).empty());
     std::vector<ChangeRecord> lost = {record("z")};
-    EXPECT_THROW(storage.append_then_snapshot({987654, me.selector}, lost, 0), StorageError);
+    EXPECT_THROW(storage.append_then_snapshot(987654, lost, 0), StorageError);
     EXPECT_EQ(storage.snapshot(987654)->latest(), 0);
 }
 

@@ -81,9 +81,7 @@ HttpReply RunningServer::sync(std::string_view token, std::optional<std::int64_t
 
 tallyfern::sync::AccountId RunningServer::account_of(std::string_view token) {
     tallyfern::sync::SyncExchange exchange(*storage_, {}, {}, 0, tallyfern::sync::system_clock_ms);
-    std::optional<tallyfern::sync::Caller> caller =
-        exchange.authenticate("Bearer " + std::string(token));
-    return caller ? caller->account : 0;
+    return exchange.authenticate("Bearer " + std::string(token)).value_or(0);
 }
 
 std::vector<std::string> RunningServer::stored_stamps(std::string_view token) {
