@@ -29,10 +29,10 @@ const due = (date: string, time: string | null, endTime?: string): DueValue => (
 
 function openToday(
   tasks: NonNullable<Seed["tasks"]>,
-  options: { height?: number; projects?: Seed["projects"] } = {},
+  options: { width?: number; height?: number; projects?: Seed["projects"] } = {},
 ) {
   const seed = { tasks, projects: options.projects };
-  return openApp({ now: NOW, width: 1200, height: options.height ?? 800, seed });
+  return openApp({ now: NOW, width: options.width ?? 1200, height: options.height ?? 800, seed });
 }
 
 /** The task as stored, read back through the host's own commands. */
@@ -376,6 +376,18 @@ describe("Enter on an item", () => {
 });
 
 describe("the plan", () => {
+  it("keeps its group heads and empty lines on one line each in the narrowest window", async () => {
+    // The smallest window at the largest text size: 640 × 420 at 125 %.
+    app = await openToday([], { width: 512, height: 336 });
+    const plan = app.page.getByRole("complementary", { name: "Plan" });
+    await plan.locator(".plan-empty").first().waitFor();
+    const spilling = await plan.locator(".plan-group-head, .plan-empty").evaluateAll((all) =>
+      // A pixel of the line's height may pass the box; a second line would not.
+      all.filter((box) => box.scrollHeight > box.clientHeight + 2).map((box) => box.textContent),
+    );
+    expect(spilling).toEqual([]);
+  });
+
   it("collapses groups into storage and narrows to a project and its sub-projects", async () => {
     app = await openToday(
       [
