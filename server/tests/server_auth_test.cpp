@@ -55,8 +55,8 @@ TEST(ServerAuth, RevocationAppliesToTheNextRequestOnAnOpenConnection) {
     EXPECT_EQ(reply.reason(), "unauthorized");
 }
 
-// As `tallyfern-sync token revoke` does on another machine, while the server has the token
-// from the requests before.
+// As `tallyfern-sync token revoke` does on another machine, between two requests of one
+// connection.
 TEST(ServerAuth, RevocationByAnotherProcessAppliesToTheNextRequest) {
     RunningServer server;
     std::string keeper = server.token("me");  // to read the account with afterwards
