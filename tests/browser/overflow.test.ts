@@ -1,5 +1,6 @@
 // At 700 × 500 nothing in any view reaches past the window's edges: what
-// does not fit wraps, shrinks or scrolls inside its own area.
+// does not fit wraps, shrinks or scrolls inside its own area. At 512 × 336
+// nothing scrolls sideways either.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { AppPage } from "../support/browser";
@@ -43,6 +44,37 @@ describe("at 700 × 500", () => {
       await view.show(app.page);
       await settle(app.page);
       expect(await overflowing(app.page)).toEqual([]);
+    });
+  }
+});
+
+/** Areas that scroll sideways: at the narrowest their content should wrap or shorten. */
+function sidewaysScrolling(page: Page): Promise<string[]> {
+  return page.evaluate(() =>
+    [...document.body.querySelectorAll("*")]
+      .filter((element) => {
+        const { overflowX } = getComputedStyle(element);
+        return (
+          (overflowX === "auto" || overflowX === "scroll") &&
+          element.scrollWidth > element.clientWidth + 1
+        );
+      })
+      .map((element) => `${element.tagName.toLowerCase()}.${[...element.classList].join(".")}`),
+  );
+}
+
+describe("at 512 × 336, the smallest window at the largest text size", () => {
+  let app: AppPage;
+  beforeAll(async () => {
+    app = await openScreenApp({ width: 512, height: 336 });
+  });
+  afterAll(() => app?.close());
+
+  for (const view of SCREEN_VIEWS) {
+    it(`no area of ${view.name} scrolls sideways`, async () => {
+      await view.show(app.page);
+      await settle(app.page);
+      expect(await sidewaysScrolling(app.page)).toEqual([]);
     });
   }
 });
