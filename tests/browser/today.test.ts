@@ -6,7 +6,7 @@ import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import type { DueValue } from "../../ui/dates/types";
 import type { Seed } from "../../ui/domain/testing/states";
-import { openApp, type AppPage } from "../support/browser";
+import { openApp, waitForReady, type AppPage } from "../support/browser";
 import { storedState } from "../support/storedState";
 
 const TODAY = "2025-06-10";
@@ -560,5 +560,54 @@ describe("how Today looks", () => {
     await app.page.screenshot({ path: `artifacts/today-${scheme}-small.png` });
     expect(await app.page.locator(".today-summary").textContent()).toBe("6 tasks · 2h 45m");
     expect(await app.page.locator(".plan-toggle").textContent()).toBe("Plan: 6");
+  });
+});
+
+describe("opening on Today", () => {
+  it("paints the frame first with the current time a third down and the blocks there", async () => {
+    app = await openToday([{ id: "soon", title: "soon", due: due(TODAY, "08:00", "09:00") }]);
+    const { page } = app;
+    await page.addInitScript(() => {
+      // Frames counted at their animation frames; once the frame shows, a resize
+      // observer of its own, called after the view's own, reads what the next paint shows.
+      const frames: boolean[] = [];
+      const painted: { frame: number; nowAt: number; block: boolean }[] = [];
+      Object.assign(window, { frames_: frames, painted_: painted });
+      const look = () => {
+        frames.push(document.querySelector(".app:not(.skeleton)")?.checkVisibility() ?? false);
+        requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+      const shown = new MutationObserver(() => {
+        const timeline = document.querySelector(".timeline");
+        if (!timeline?.checkVisibility()) return;
+        shown.disconnect();
+        new ResizeObserver(() => {
+          const now = document.querySelector(".now-line")!.getBoundingClientRect().top;
+          const top = timeline.getBoundingClientRect().top + timeline.clientTop;
+          painted.push({
+            frame: frames.length - 1,
+            nowAt: (now - top) / timeline.clientHeight,
+            block: document.querySelector(".time-block")?.checkVisibility() ?? false,
+          });
+        }).observe(timeline);
+      });
+      shown.observe(document, { childList: true, subtree: true, attributes: true });
+    });
+    await page.reload();
+    await waitForReady(page);
+    const read = () =>
+      page.evaluate(() => {
+        const { frames_, painted_ } = window as never as {
+          frames_: boolean[];
+          painted_: { frame: number; nowAt: number; block: boolean }[];
+        };
+        return { first: frames_.indexOf(true), painted: painted_[0] };
+      });
+    await expect.poll(async () => (await read()).painted).toBeDefined();
+    const { first, painted } = await read();
+    // Read no later than the first frame the animation frames saw the view in.
+    expect(painted!.frame).toBeLessThanOrEqual(first);
+    expect(painted).toMatchObject({ nowAt: expect.closeTo(0.35, 2), block: true });
   });
 });

@@ -9,6 +9,7 @@ import {
   type PointerEvent as ReactPointerEvent,
   type RefObject,
 } from "react";
+import { flushSync } from "react-dom";
 import { minutesToTime } from "../../dates";
 import type { Task } from "../../domain/entities";
 import type { TimeBlock } from "../../domain/timeBlocks";
@@ -91,19 +92,14 @@ export function Timeline({
   const [gridWidth, setGridWidth] = useState(0);
 
   // The first view of the day puts the current time a third of the way down.
+  // Placed from the first resize observation, which comes after the browser has
+  // laid the frame out and before it paints: reading the layout then forces none
+  // inside the commit, and the blocks in view are drawn in time for that paint.
   useLayoutEffect(() => {
     const scroller = scrollerRef.current;
     const grid = gridRef.current;
     const strip = stripRef.current;
     if (!scroller || !grid || !strip) return undefined;
-    const gridOffset =
-      grid.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
-    scroller.scrollTop = initialScrollTop(
-      nowRef.current,
-      scroller.clientHeight,
-      scroller.scrollHeight,
-      gridOffset,
-    );
     // The first frame draws just what is in view; an hour either side follows.
     let spare = 0;
     let step = 1;
@@ -117,17 +113,33 @@ export function Timeline({
       setShown((was) => (sameSpan(was, next) ? was : next));
       setGridWidth(grid.clientWidth);
     };
+    let stop: (() => void) | null = null;
+    const place = () => {
+      const gridOffset =
+        grid.getBoundingClientRect().top -
+        scroller.getBoundingClientRect().top +
+        scroller.scrollTop;
+      scroller.scrollTop = initialScrollTop(
+        nowRef.current,
+        scroller.clientHeight,
+        scroller.scrollHeight,
+        gridOffset,
+      );
+      stop = followScroll(scroller, update);
+    };
     // The plan panel opening or closing narrows the grid without a window resize.
-    const resized = new ResizeObserver(update);
+    const resized = new ResizeObserver(() => {
+      if (stop === null) flushSync(place);
+      else update();
+    });
     resized.observe(grid);
-    const stop = followScroll(scroller, update);
     const cancelSpare = afterFirstFrame(() => {
       spare = 60;
       step = 60;
       update();
     });
     return () => {
-      stop();
+      stop?.();
       cancelSpare();
       resized.disconnect();
     };
