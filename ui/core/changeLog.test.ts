@@ -140,6 +140,21 @@ describe("change log", () => {
     await expect(log.all()).resolves.toHaveLength(1234);
   });
 
+  it("holds a read's position only while the count of rewrites it was given is the log's", async () => {
+    await log.append([change(stamp(1), "a"), change(stamp(2), "b", { id: "t2" })]);
+    const before = await log.rewrites();
+    // A row changed in place after the count was read, before the rows are.
+    await db.runAsync("UPDATE changes SET value_json = ? WHERE hlc = ?", ['"c"', stamp(1)]);
+    const ignore = () => undefined;
+    const stale = await log.readAfter(null, ignore, before);
+    const given = await log.readAfter(null, ignore, await log.rewrites());
+    const own = await log.readAfter(null, ignore);
+    expect(await log.rewrites()).toBe(before + 1);
+    expect(await log.holds(stale.position!)).toBe(false);
+    expect(await log.holds(given.position!)).toBe(true);
+    expect(await log.holds(own.position!)).toBe(true);
+  });
+
   describe("writes are one host transaction", () => {
     /** Reads the unsynced rows again and again until the write settles; returns every count seen. */
     const readWhile = async (write: Promise<unknown>) => {

@@ -160,8 +160,15 @@ export interface ChangeLog {
   /**
    * Reads the rows after `from` (all of them from null) in pages, handing each page's
    * readable changes to `onPage` as it arrives, so no more than a page is held at once.
+   * `rewrites`: the count of rewrites when the caller has read it already, before this call.
    */
-  readAfter(from: LogPosition | null, onPage: (changes: Change[]) => void): Promise<LogRead>;
+  readAfter(
+    from: LogPosition | null,
+    onPage: (changes: Change[]) => void,
+    rewrites?: number,
+  ): Promise<LogRead>;
+  /** How many times rows have been deleted or changed in place, as positions count it. */
+  rewrites(): Promise<number>;
   /** Whether the log still holds this position unchanged. */
   holds(position: LogPosition): Promise<boolean>;
   /** The stored state snapshot's parts in order; none when there is none. */
@@ -202,12 +209,13 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
     condition: string,
     from: LogPosition | null,
     onPage: (changes: Change[]) => void,
+    readBefore?: number,
   ): Promise<LogRead> => {
     let position = from;
     let skipped = 0;
     let greatest: string | null = null;
     // Before the rows: a rewrite while they are read makes the position one the log does not hold.
-    const rewrites = await rewriteCount();
+    const rewrites = readBefore ?? (await rewriteCount());
     for (;;) {
       const rows = await db.getAllAsync<ChangeRow & { position: number } & Record<string, unknown>>(
         "SELECT rowid AS position, hlc, entity, id, field, value_json FROM changes" +
@@ -320,7 +328,9 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
       return changes;
     },
 
-    readAfter: (from, onPage) => readPages("", from, onPage),
+    readAfter: (from, onPage, rewrites) => readPages("", from, onPage, rewrites),
+
+    rewrites: rewriteCount,
 
     holds: async (position) => {
       const row = await db.getFirstAsync<{ hlc: unknown; rewrites: unknown }>(POSITION_CHECK, [

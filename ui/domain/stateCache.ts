@@ -16,7 +16,7 @@ import { decodeSnapshot, encodeSnapshot, type SnapshotPlace } from "./stateSnaps
 
 export type StateLog = Pick<
   ChangeLog,
-  "append" | "version" | "readAfter" | "holds" | "snapshot" | "saveSnapshot"
+  "append" | "version" | "readAfter" | "rewrites" | "holds" | "snapshot" | "saveSnapshot"
 >;
 
 /** When and how the snapshot is saved. */
@@ -48,14 +48,18 @@ export interface LoadedState {
 const greater = (a: string | null, b: string | null) =>
   a === null || (b !== null && b > a) ? b : a;
 
-/** Folds the rows after the loaded position into its materializer and moves the position on. */
-async function catchUp(log: StateLog, loaded: LoadedState): Promise<void> {
+/**
+ * Folds the rows after the loaded position into its materializer and moves the position on.
+ * `rewrites`: the log's count of them, when read already.
+ */
+async function catchUp(log: StateLog, loaded: LoadedState, rewrites?: number): Promise<void> {
   const version = log.version();
   let folded = 0;
-  const read = await log.readAfter(loaded.place.position, (changes) => {
+  const onPage = (changes: Change[]) => {
     loaded.materializer.add(changes);
     folded += changes.length;
-  });
+  };
+  const read = await log.readAfter(loaded.place.position, onPage, rewrites);
   loaded.version = version;
   loaded.place = {
     position: read.position,
@@ -94,9 +98,12 @@ function empty(): LoadedState {
 /** The state of the whole log: the stored snapshot, when the log still holds it, and the rows after it. */
 export async function loadState(log: StateLog): Promise<LoadedState> {
   // Marks on the page's timeline, where profilers and the start-up benchmark read them.
-  const loaded = (await storedSnapshot(log)) ?? empty();
+  // The count of rewrites comes beside the snapshot: read before the rows, as a
+  // position needs, without a round trip of its own.
+  const [stored, rewrites] = await Promise.all([storedSnapshot(log), log.rewrites()]);
+  const loaded = stored ?? empty();
   performance.mark("tallyfern:snapshot-loaded");
-  await catchUp(log, loaded);
+  await catchUp(log, loaded, rewrites);
   performance.mark("tallyfern:log-folded");
   // The records are built here, for the first state, which asks next.
   loaded.materializer.state();

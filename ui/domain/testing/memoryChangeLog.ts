@@ -52,6 +52,7 @@ export function memoryChangeLog(): MemoryChangeLog {
       const position = rows.length > start ? positionAt(rows.length) : from;
       return { position, skipped: 0, greatest };
     },
+    rewrites: async () => 0,
     holds: async (position) =>
       JSON.stringify(positionAt(position.row)) === JSON.stringify(position),
     snapshot: async () => [...snapshot],
