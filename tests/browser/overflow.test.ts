@@ -3,7 +3,7 @@
 // nothing scrolls sideways either.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { AppPage } from "../support/browser";
+import { openApp, type AppPage } from "../support/browser";
 import { openScreenApp, SCREEN_VIEWS, settle } from "../support/screenFixture";
 
 /** Elements drawn past the window's left or right edge, and not clipped by an area inside it. */
@@ -77,4 +77,23 @@ describe("at 512 × 336, the smallest window at the largest text size", () => {
       expect(await sidewaysScrolling(app.page)).toEqual([]);
     });
   }
+
+  it("no area scrolls sideways in a project with a long name", async () => {
+    const project = await openApp({
+      width: 512,
+      height: 336,
+      seed: { projects: [{ id: "p1", name: "Renovation of the kitchen and the bathroom" }] },
+    });
+    try {
+      await project.page
+        .locator(".sidebar")
+        .getByRole("button", { name: "Renovation of the kitchen and the bathroom", exact: true })
+        .click();
+      await project.page.getByRole("textbox", { name: "Task name" }).waitFor();
+      await settle(project.page);
+      expect(await sidewaysScrolling(project.page)).toEqual([]);
+    } finally {
+      await project.close();
+    }
+  });
 });
