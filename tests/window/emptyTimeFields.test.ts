@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { storeSeed, withDatabase } from "../support/storedState";
 import { startReadyApp, type AppSession } from "./appDriver";
+import { pageOrigin } from "./pointer";
 
 let session: AppSession;
 const dir = mkdtempSync(join(tmpdir(), "tallyfern-time-fields-"));
@@ -39,36 +40,10 @@ afterAll(async () => {
   rmSync(dir, { recursive: true, force: true });
 });
 
-const xdotool = (...args: (string | number)[]) => execFileSync("xdotool", args.map(String));
-
-/**
- * Where the page's (0, 0) lies on the screen, found by moving the real pointer
- * (the driver's own screenshots can stall on this machine).
- */
-async function pageOrigin(): Promise<{ x: number; y: number }> {
-  const { browser } = session;
-  await browser.execute(() => {
-    const seen = window as unknown as { lastMove?: [number, number] };
-    window.addEventListener(
-      "pointermove",
-      (event) => (seen.lastMove = [event.clientX, event.clientY]),
-    );
-  });
-  xdotool("mousemove", 5, 5);
-  xdotool("mousemove", 6, 6);
-  await browser.waitUntil(() =>
-    browser.execute(() => (window as unknown as { lastMove?: unknown }).lastMove !== undefined),
-  );
-  const [x, y] = await browser.execute(
-    () => (window as unknown as { lastMove: [number, number] }).lastMove,
-  );
-  return { x: 6 - x, y: 6 - y };
-}
-
 /** The darkest grey (0 black … 1 white) inside the field on screen, its border left out. */
 async function darkestInside(selector: string): Promise<number> {
   const { browser } = session;
-  const origin = await pageOrigin();
+  const origin = await pageOrigin(browser, { x: 6, y: 6 });
   const box = await browser.execute((selector) => {
     const rect = document.querySelector(selector)!.getBoundingClientRect();
     return { x: rect.left, y: rect.top, width: rect.width, height: rect.height };

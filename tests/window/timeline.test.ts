@@ -2,12 +2,12 @@
 // week, and a block drawn on the timeline with the X server's own pointer
 // (xdotool), since the driver's pointer actions do not reach the page as
 // pointer events here.
-import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Task } from "../../ui/domain/entities";
 import { storedState, withDatabase } from "../support/storedState";
 import { startReadyApp, type AppSession } from "./appDriver";
+import { pageOrigin, xdotool } from "./pointer";
 
 let session: AppSession;
 
@@ -31,29 +31,6 @@ function dayKey(offset: number): string {
 }
 
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
-const xdotool = (...args: (string | number)[]) => execFileSync("xdotool", args.map(String));
-
-/** Where the page's (0, 0) lies on the screen, found by moving the real pointer. */
-async function pageOrigin(): Promise<{ x: number; y: number }> {
-  const { browser } = session;
-  await browser.execute(() => {
-    const seen = window as unknown as { lastMove?: [number, number] };
-    window.addEventListener(
-      "pointermove",
-      (event) => (seen.lastMove = [event.clientX, event.clientY]),
-    );
-  });
-  xdotool("mousemove", 600, 400);
-  await pause(100);
-  xdotool("mousemove", 601, 401);
-  await browser.waitUntil(() =>
-    browser.execute(() => (window as unknown as { lastMove?: unknown }).lastMove !== undefined),
-  );
-  const [x, y] = await browser.execute(
-    () => (window as unknown as { lastMove: [number, number] }).lastMove,
-  );
-  return { x: 601 - x, y: 401 - y };
-}
 
 describe("Upcoming and Today in the app window", () => {
   it("adds a task on a day of next week and shows it in that day's section", async () => {
@@ -80,7 +57,7 @@ describe("Upcoming and Today in the app window", () => {
     await browser.execute(() => {
       (document.querySelector(".timeline") as HTMLElement).scrollTop = 8 * 56;
     });
-    const origin = await pageOrigin();
+    const origin = await pageOrigin(browser, { x: 601, y: 401 });
     const grid = await browser.execute(() => {
       const box = document.querySelector(".day-grid")!.getBoundingClientRect();
       return { x: box.left + box.width * 0.6, top: box.top };
