@@ -58,9 +58,10 @@ export async function readOrCreateNodeId(log: ChangeLog, newId: () => string): P
     }
   }
   const nodeId = newId();
-  // The id first: cut off before the home is written, the next start mints again.
-  await log.setMeta(NODE_ID_KEY, nodeId);
-  if (home !== null) await log.setMeta(NODE_HOME_KEY, home);
+  // Together: cut off before both are written, the next start mints again.
+  const entries: [string, string][] = [[NODE_ID_KEY, nodeId]];
+  if (home !== null) entries.push([NODE_HOME_KEY, home]);
+  await log.setMetas(entries);
   return nodeId;
 }
 

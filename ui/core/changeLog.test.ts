@@ -140,6 +140,25 @@ describe("change log", () => {
     await expect(log.all()).resolves.toHaveLength(1234);
   });
 
+  it("sets several meta keys in one host transaction, and none from an empty list", async () => {
+    let transactions = 0;
+    const counted = new DatabaseClient((command, ...args) => {
+      if (command === "db_transaction") transactions += 1;
+      return host.invoke(command, ...args);
+    });
+    const opened = await openChangeLog(counted);
+    await opened.setMetas([]);
+    await opened.setMetas([
+      ["nodeId", "n1"],
+      ["nodeHome", "h1"],
+    ]);
+    expect(transactions).toBe(1);
+    expect([await opened.getMeta("nodeId"), await opened.getMeta("nodeHome")]).toEqual([
+      "n1",
+      "h1",
+    ]);
+  });
+
   it("holds a read's position only while the count of rewrites it was given is the log's", async () => {
     await log.append([change(stamp(1), "a"), change(stamp(2), "b", { id: "t2" })]);
     const before = await log.rewrites();

@@ -187,6 +187,8 @@ export interface ChangeLog {
   resetSync(): Promise<void>;
   getMeta(key: string): Promise<string | null>;
   setMeta(key: string, value: string): Promise<void>;
+  /** Sets these keys in one transaction: all of them or none. */
+  setMetas(entries: readonly (readonly [key: string, value: string])[]): Promise<void>;
   /** Names this machine and the database's folder: a copy opened elsewhere names another. */
   installation(): Promise<string>;
 }
@@ -410,6 +412,11 @@ export async function openChangeLog(db: DatabaseClient): Promise<ChangeLog> {
     setMeta: (key, value) =>
       writes.run(async () => {
         await transaction([putMeta(key, value)]);
+      }),
+
+    setMetas: (entries) =>
+      writes.run(async () => {
+        await transaction(entries.map(([key, value]) => putMeta(key, value)));
       }),
 
     installation: () => db.installationAsync(),
