@@ -115,9 +115,9 @@ export const PAGE_STEPS = {
 } as const;
 
 // From the process's start (launched by the driver, whose own start is not
-// counted) to the page's first contentful paint and, for the app, to the mark
-// it sets once the state is loaded; and the same steps on the page's own clock,
-// which leaves out the launch and so varies less between rounds.
+// counted) to the page's first contentful paint and, for the app, to the mark it
+// sets once the frame with its state has been painted; and the same steps on the
+// page's own clock, which leaves out the launch and so varies less between rounds.
 export async function coldStart(binary: string, keptHome?: string) {
   const dataHome = keptHome ?? mkdtempSync(join(tmpdir(), "tallyfern-cold-"));
   const session = await launch(binary, dataHome);
@@ -128,7 +128,7 @@ export async function coldStart(binary: string, keptHome?: string) {
       (done: (steps: Steps & { origin: number }) => void) => {
         const at = (name: string) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
         const poll = () => {
-          const loaded = at("tallyfern:state-loaded");
+          const loaded = at("tallyfern:state-painted");
           // The floor's page has no root for a frame, and no state to load.
           if (!document.getElementById("root") || !Number.isNaN(loaded)) {
             const [navigation] = performance.getEntriesByType("navigation");

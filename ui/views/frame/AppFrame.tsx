@@ -66,6 +66,8 @@ export function AppFrame({ platform }: { platform: Platform }) {
   useEffect(() => {
     if (!ready) return;
     performance.mark("tallyfern:state-loaded");
+    // A task queued from the next animation frame runs once that frame has been painted.
+    requestAnimationFrame(() => setTimeout(() => performance.mark("tallyfern:state-painted")));
     prefetchViewsWhenIdle();
   }, [ready]);
 
