@@ -78,6 +78,26 @@ describe("at 512 × 336, the smallest window at the largest text size", () => {
     });
   }
 
+  it("Upcoming's week strip keeps within its column and a day's date stays on one line", async () => {
+    const upcoming = await openScreenApp({ width: 512, height: 336 });
+    await SCREEN_VIEWS.find((view) => view.name === "upcoming")!.show(upcoming.page);
+    await settle(upcoming.page);
+    const { column, lastDay, lines } = await upcoming.page.evaluate(() => {
+      const right = (element: Element) => element.getBoundingClientRect().right;
+      const days = [...document.querySelectorAll(".up-strip-day .up-strip-number")];
+      const dateText = document.createRange();
+      dateText.selectNodeContents(document.querySelector(".up-day-date")!);
+      return {
+        column: right(document.querySelector(".up-day-heading")!),
+        lastDay: right(days[days.length - 1]),
+        lines: dateText.getClientRects().length,
+      };
+    });
+    await upcoming.close();
+    expect(lastDay).toBeLessThanOrEqual(column + 0.5);
+    expect(lines).toBe(1);
+  });
+
   it("no area scrolls sideways in a project with a long name", async () => {
     const project = await openApp({
       width: 512,
