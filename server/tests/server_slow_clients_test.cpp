@@ -7,6 +7,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -127,6 +128,11 @@ TEST(ServerSlowClients, WhenFullTheConnectionsThatSentLeastMakeRoom) {
     // Four times as many slow connections as room, each reopened soon after it is shed.
     SlowConnections slow(server.port(), 200, std::chrono::milliseconds(250));
     EXPECT_EQ(failed_syncs(server, 20, 10), 0);
+    // The syncs may all be done before the holder's next look for the connections shed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (slow.reopened() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     EXPECT_GT(slow.reopened(), 0u);
 }
 
