@@ -496,24 +496,6 @@ describe("the add popover", () => {
     expect((await storedTitles()).sort()).toEqual(["feed the cat", "water the plants"]);
   });
 
-  it("takes q and the next line typed right after Enter as the next task, and keeps a line it can't add", async () => {
-    // A task on the day, so a stray Enter would open it.
-    app = await openToday([{ id: "t1", title: "gym", due: due(TODAY, "19:00") }]);
-    const { page } = app;
-    const popover = page.getByRole("dialog", { name: "Add task" });
-    for (const line of ["water the plants", "feed the cat", "tomorrow"]) {
-      await page.keyboard.press("q");
-      await page.keyboard.type(line);
-      await page.keyboard.press("Enter");
-      if (line === "water the plants") await page.keyboard.press("Enter");
-    }
-    // The last line is all date words: refused, and back in the card as typed.
-    await page.locator(".toast", { hasText: "Task title is required" }).waitFor();
-    expect(await popover.getByRole("textbox", { name: "Task name" }).inputValue()).toBe("tomorrow");
-    expect((await storedTitles()).sort()).toEqual(["feed the cat", "gym", "water the plants"]);
-    expect(await page.locator(".task-editor").count()).toBe(0);
-  });
-
   it("closes on Escape only once an open menu has closed, and when the window resizes", async () => {
     app = await openToday([]);
     const { page } = app;

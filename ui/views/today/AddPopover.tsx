@@ -25,60 +25,24 @@ import { placePopover } from "./popoverPlacement";
 import { priorityItems, projectItems, type Priority } from "../tasks/chipMenuItems";
 import { TaskPhraseField } from "../tasks/PhraseField";
 
-/** What the card holds when its task is sent. */
-export interface PopoverEntry {
-  text: string;
-  due: DueValue | null;
-  priority: Priority | null;
-  projectId: string | null;
-}
-
 export interface AddPopoverProps {
   /** The block drawn on the grid; null when opened by the keyboard. */
   drawn: Span | null;
-  /** What a card whose task could not be added held, to start from again. */
-  entry?: PopoverEntry;
   today: DateKey;
   state: State;
   onClose: () => void;
-  /** The task could not be added: the card closed before the answer came. */
-  onFailed: (entry: PopoverEntry) => void;
-}
-
-/**
- * Until the returned function runs, an Enter pressed outside a text field (the card's
- * Enter pressed twice) does nothing, rather than opening the selected task.
- */
-function swallowStrayEnter(): () => void {
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key !== "Enter" || isTextField(document.activeElement)) return;
-    event.preventDefault();
-    event.stopPropagation();
-  };
-  window.addEventListener("keydown", onKeyDown, true);
-  return () => window.removeEventListener("keydown", onKeyDown, true);
-}
-
-function isTextField(element: Element | null): boolean {
-  return (
-    element instanceof HTMLInputElement ||
-    element instanceof HTMLTextAreaElement ||
-    (element instanceof HTMLElement && element.isContentEditable)
-  );
 }
 
 function startingDue(drawn: Span | null, today: DateKey): DueValue {
   return { date: today, recurrence: null, ...(drawn ? spanTimes(drawn) : { time: null }) };
 }
 
-export function AddPopover({ drawn, entry, today, state, onClose, onFailed }: AddPopoverProps) {
+export function AddPopover({ drawn, today, state, onClose }: AddPopoverProps) {
   const { quickAdd } = useTodoActions();
-  const [text, setText] = useState(entry?.text ?? "");
-  const [due, setDue] = useState<DueValue | null>(() =>
-    entry ? entry.due : startingDue(drawn, today),
-  );
-  const [priority, setPriority] = useState<Priority | null>(entry?.priority ?? null);
-  const [projectId, setProjectId] = useState<string | null>(entry?.projectId ?? null);
+  const [text, setText] = useState("");
+  const [due, setDue] = useState<DueValue | null>(() => startingDue(drawn, today));
+  const [priority, setPriority] = useState<Priority | null>(null);
+  const [projectId, setProjectId] = useState<string | null>(null);
   const [place, setPlace] = useState<{ top: number; left: number } | null>(null);
   const cardRef = useRef<HTMLFormElement>(null);
   const inputRef = useRef<HTMLInputElement>(null);
@@ -137,18 +101,18 @@ export function AddPopover({ drawn, entry, today, state, onClose, onFailed }: Ad
   }, []);
 
   const blank = text.trim() === "";
-  // Set at once, so a second submit in the same turn adds nothing more.
+  // Set at once, so a second Enter before the card closes adds nothing more.
   const adding = useRef(false);
   const submit = async () => {
     if (blank || adding.current) return;
     adding.current = true;
-    const sent = { text, due, priority, projectId };
-    // Closed before the answer, so what is typed next (q for another task) reaches the app;
-    // a failed task comes back in a new card.
-    const stopEnter = swallowStrayEnter();
-    onClose();
-    const added = await quickAdd(text, null, null, due, { priority, projectId }).finally(stopEnter);
-    if (!added) onFailed(sent);
+    let added = false;
+    try {
+      added = await quickAdd(text, null, null, due, { priority, projectId });
+    } finally {
+      adding.current = added;
+    }
+    if (added) onClose();
   };
 
   const project = projectId === null ? undefined : state.projects.get(projectId);

@@ -26,7 +26,7 @@ import { rowTagLookup } from "../tasks/rowTags";
 import type { RowHandlers } from "../tasks/rowHandlers";
 import { LIST_KEY_ACTIONS } from "../tasks/listKeys";
 import { useKeyActions } from "../keys/keyActions";
-import { AddPopover, type PopoverEntry } from "./AddPopover";
+import { AddPopover } from "./AddPopover";
 import { daySummary, groupsSize } from "./daySummary";
 import {
   blockDragSpan,
@@ -81,11 +81,7 @@ export function TodayView({ selection, handlers, addRef }: TodayViewProps) {
   const [planOpen, setPlanOpen] = useState(() => readText(STORAGE_KEYS.planPanelOpen) !== "closed");
   const [collapsed, toggleGroup] = usePreferenceSet(STORAGE_KEYS.collapsedPlanGroups);
   const [filterId, setFilterId] = useState<string | null>(null);
-  const [popover, setPopover] = useState<{
-    key: number;
-    drawn: Span | null;
-    entry?: PopoverEntry;
-  } | null>(null);
+  const [popover, setPopover] = useState<{ key: number; drawn: Span | null } | null>(null);
   const nowMinute = useNowMinute();
   const gridRef = useRef<HTMLDivElement>(null);
 
@@ -291,14 +287,9 @@ export function TodayView({ selection, handlers, addRef }: TodayViewProps) {
         <AddPopover
           key={popover.key}
           drawn={popover.drawn}
-          entry={popover.entry}
           today={today}
           state={state}
           onClose={() => setPopover(null)}
-          onFailed={(entry) =>
-            // Unless another card has been opened meanwhile.
-            setPopover((was) => was ?? { key: popover.key + 1, drawn: popover.drawn, entry })
-          }
         />
       )}
     </div>
